@@ -1,0 +1,98 @@
+// Control and records of the test kit: the kit built with no window and no
+// sound card, a scripted keyboard and a simulated clock. Tests, the replay
+// tool and the benchmarks link it in place of the SDL front end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// One recorded kit call.
+enum class Call {
+  PlaySound,   // handle, a = play type, b = restart flag
+  StopSound,   // handle
+  SetVolume,   // handle, a = volume
+  LoadSound,   // handle (result), text = path, a = buffer count
+  LoadImage,   // handle (result), text = path
+  CreateFont,  // handle (result), text = face, a = size, b = edge size
+  AddFont,     // handle = result, text = path
+  RemoveFont,  // handle = result, text = path
+  Text,        // handle = font, text = text after formatting, x, y, colour
+  Graphic,     // handle, x, y, a = blend mode
+  Box,         // x, y, a = x2, b = y2, colour, c = fill
+  MessageBox,  // text
+  Flip,
+};
+
+struct Record {
+  Call call;
+  int handle = -1;
+  int x = 0, y = 0;
+  int a = 0, b = 0, c = 0;
+  uint32_t colour = 0;
+  std::string text;
+};
+
+// Forget everything: script, records, clock (back to 0), failure switches.
+// Call before each run of WinMain or before driving the game directly.
+void reset();
+
+// The keyboard script: one entry per frame, the DirectInput codes held down.
+// Each keyboard read takes the next entry; once the script is used up, the
+// next message processing reports the window closed (-1). An empty script
+// closes the window at the first message processing.
+void addFrame(const std::vector<int>& codesDown);
+void setScript(const std::vector<std::vector<int>>& frames);
+// Keys for the next keyboard read when driving the game without a script.
+void setKeysDown(const std::vector<int>& codesDown);
+
+// Make init() report -1.
+void failInit(bool fail);
+// Make removePrivateFont() report failure.
+void failFontRemoval(bool fail);
+
+// The simulated clock. waitMillis() advances it; a value is returned by at
+// most two reads in a row, and a third read in a row advances it by 1 ms, so a
+// busy loop on the clock ends and a paced frame takes exactly 17 ms.
+int32_t now();
+// Extra work time charged at the flip of frame `frame` (0-based flips).
+void addWorkAtFlip(int frame, int ms);
+// Number of flips so far.
+int flips();
+
+// Called after every flip, before the flip returns (the frame number is the
+// 0-based count of flips). Used by the replay tool to write its trace.
+void onFlip(void (*callback)(int frame));
+
+// Every recorded call since reset(), in call order.
+const std::vector<Record>& records();
+// The records since the last keyboard read (the current frame's calls).
+const std::vector<Record>& frameRecords();
+// Texts shown by messageBox, in order.
+const std::vector<std::string>& messageBoxes();
+
+// Whether the given playback buffer (0..2) of a sound handle is sounding,
+// and how many of them are. For tests of the three-buffer rotation.
+bool bufferPlaying(int handle, int buffer);
+int buffersPlaying(int handle);
+// The linear mixer volume (0..128) a sound handle plays at.
+int mixerVolume(int handle);
+
+// Whether the back buffer pixel at (x, y) was written by the last flip's frame
+// is not tracked; read pixels with kit::backBuffer() or the copy taken at the
+// last flip:
+const uint32_t* lastFlipped();
+// Write a 640x480 image (0x00RRGGBB pixels) to a PNG file; true on success.
+bool writePng(const uint32_t* pixels, const char* path);
+
+// What the kit decoded, for the asset checks. False for a handle that names
+// nothing. Pixels are 0xAARRGGBB, straight alpha, row by row.
+bool graphicInfo(int handle, int* width, int* height, const uint32_t** pixels);
+// Samples as the mixer holds them: signed 16-bit, interleaved, at `rate` Hz.
+bool soundSamples(int handle, const int16_t** samples, int* frames, int* channels, int* rate);
+// The family name of a font file the kit can open ("" when it cannot).
+std::string fontFamily(const char* path);
+
+}  // namespace testkit

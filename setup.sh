@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# One step from a fresh Debian 12 to a running game or a passing test run:
+# installs the Debian packages that are missing, builds, then plays or tests.
+#   ./setup.sh play    build and start the game
+#   ./setup.sh test    build and run every test (unit, replay and end-to-end)
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-play}
+
+build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-ttf-dev fonts-dejavu-core)
+test_packages=(libgtest-dev xvfb xauth xdotool x11-utils imagemagick sox python3)
+
+wanted=("${build_packages[@]}")
+[ "$mode" = test ] && wanted+=("${test_packages[@]}")
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TALVO_CMAKE_FLAGS:-}
+cmake --build build -j"$jobs"
+
+case "$mode" in
+  play)
+    cd assets
+    exec ../build/talvo-brawl-arena
+    ;;
+  test)
+    ctest --test-dir build --output-on-failure -j"$jobs"
+    ;;
+  *)
+    echo "usage: ./setup.sh play|test" >&2
+    exit 2
+    ;;
+esac

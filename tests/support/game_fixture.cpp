@@ -1,0 +1,110 @@
+// The game test fixtures: reset, fake handles, frame driving and record reading.
+#include "tests/support/game_fixture.h"
+
+#include <cstring>
+
+#include "tests/replay/trace.h"
+
+namespace {
+
+std::vector<std::string>* runTrace = nullptr;
+
+void collectTraceLine(int frame) {
+  if (runTrace != nullptr)
+    runTrace->push_back(trace::frameLine(frame));
+}
+
+}  // namespace
+
+void GameLogicTest::SetUp() {
+  testkit::reset();
+  std::memset(keyState, 0, sizeof keyState);
+  std::memset(prevKeyState, 0, sizeof prevKeyState);
+  for (int i = 0; i < kSoundCount; ++i) soundTable[i] = kSoundHandleBase + i;
+  for (int i = 0; i < kMusicCount; ++i) musicTable[i] = kMusicHandleBase + i;
+  for (int i = 0; i < 2 * kSpritesPerPlayer; ++i) spriteTable[i] = kSpriteHandleBase + i;
+  fontMedium = kFontMediumHandle;
+  fontLarge = kFontLargeHandle;
+  frameCounter = 0;
+  scene = SceneMatch;
+  resetMatch();
+}
+
+void GameLogicTest::setKeys(const std::vector<int>& codesDown) {
+  testkit::setKeysDown(codesDown);
+  std::memcpy(prevKeyState, keyState, sizeof keyState);
+  kit::readKeyboard(keyState);
+}
+
+void GameLogicTest::matchFrame(const std::vector<int>& codesDown) {
+  setKeys(codesDown);
+  updateRound();
+  kit::drawBox(0, 0, kit::kScreenWidth, kit::kScreenHeight, kWhite, 1);
+  drawMatch();
+  kit::flip();
+  frameCounter += 1;
+}
+
+void GameLogicTest::matchFrames(int n) {
+  for (int i = 0; i < n; ++i) matchFrame();
+}
+
+std::vector<std::string> GameLogicTest::frameSounds() const {
+  std::vector<std::string> out;
+  for (const testkit::Record& r : testkit::frameRecords()) {
+    if (r.call == testkit::Call::PlaySound)
+      out.push_back(soundNameOf(r.handle));
+    if (r.call == testkit::Call::StopSound)
+      out.push_back("stop:" + soundNameOf(r.handle));
+  }
+  return out;
+}
+
+std::vector<testkit::Record> GameLogicTest::frameTexts() const {
+  std::vector<testkit::Record> out;
+  for (const testkit::Record& r : testkit::frameRecords()) {
+    if (r.call == testkit::Call::Text)
+      out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<testkit::Record> GameLogicTest::frameGraphics() const {
+  std::vector<testkit::Record> out;
+  for (const testkit::Record& r : testkit::frameRecords()) {
+    if (r.call == testkit::Call::Graphic)
+      out.push_back(r);
+  }
+  return out;
+}
+
+void GameRunTest::SetUp() {
+  testkit::reset();
+  traceLines.clear();
+}
+
+int GameRunTest::run(const std::vector<std::vector<int>>& frames) {
+  testkit::setScript(frames);
+  runTrace = &traceLines;
+  testkit::onFlip(collectTraceLine);
+  const int result = WinMain(nullptr, nullptr, const_cast<char*>(""), 1);
+  testkit::onFlip(nullptr);
+  runTrace = nullptr;
+  return result;
+}
+
+std::string soundNameOf(int handle) {
+  for (int i = 0; i < kSoundCount; ++i) {
+    if (soundTable[i] == handle)
+      return "se" + std::to_string(i);
+  }
+  for (int i = 0; i < kMusicCount; ++i) {
+    if (musicTable[i] == handle)
+      return "bgm" + std::to_string(i);
+  }
+  return "";
+}
+
+uint32_t pixelAt(int x, int y) {
+  return kit::backBuffer()[y * kit::kScreenWidth + x];
+}

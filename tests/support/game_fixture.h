@@ -1,0 +1,60 @@
+// Fixtures that drive the real game code on the test kit: a scripted keyboard
+// per frame, the simulated clock, recorded sounds and texts, the back buffer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "kit/kit.h"
+#include "kit/testkit.h"
+
+// Fake asset handles, so logic tests need no files: sound slot i is
+// kSoundHandleBase + i, music entry i is kMusicHandleBase + i, and so on.
+constexpr int kSoundHandleBase = 100;
+constexpr int kMusicHandleBase = 200;
+constexpr int kSpriteHandleBase = 300;
+constexpr int kFontMediumHandle = 400;
+constexpr int kFontLargeHandle = 401;
+
+// The game's globals reset, the test kit reset, fake handles in the tables.
+// For tests of rules: fighters, hits, rounds, what is drawn and played.
+class GameLogicTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // One keyboard frame: the previous state becomes the keys of the last call.
+  void setKeys(const std::vector<int>& codesDown);
+
+  // Runs one match frame as the frame loop does (keyboard, updateRound, clear,
+  // drawMatch, flip) with the given keys held.
+  void matchFrame(const std::vector<int>& codesDown = {});
+  // Runs n match frames with no key held.
+  void matchFrames(int n);
+
+  // Names of the sounds started or stopped in the current frame's records,
+  // as "se<slot>", "bgm<entry>" and "stop:bgm<entry>".
+  std::vector<std::string> frameSounds() const;
+  // Texts drawn in the current frame's records.
+  std::vector<testkit::Record> frameTexts() const;
+  // Graphics drawn in the current frame's records.
+  std::vector<testkit::Record> frameGraphics() const;
+};
+
+// A whole run of the program from WinMain on the test kit, in the asset folder,
+// with real assets. Collects one trace line per frame.
+class GameRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Runs WinMain with the given keyboard script; returns its result.
+  int run(const std::vector<std::vector<int>>& frames);
+
+  std::vector<std::string> traceLines;  // one per flipped frame
+};
+
+// "se<slot>"/"bgm<entry>" for a handle held in the game's tables, else "".
+std::string soundNameOf(int handle);
+// The pixel 0x00RRGGBB at (x, y) of the back buffer.
+uint32_t pixelAt(int x, int y);
