@@ -1,0 +1,110 @@
+# Shared steps of the end-to-end runs: a private Xvfb screen of 640x480, the
+# real game started in the asset folder with its audio written to a file, real
+# key events through xdotool, screenshots of the root window.
+# Sourced by the *_e2e.sh scripts; they pass: GAME ASSET_DIR OUT_DIR.
+
+set -euo pipefail
+GAME=$(readlink -f "$1")
+ASSETS=$(readlink -f "$2")
+OUT_ROOT=$3
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+NAME=$(basename "$0" .sh)
+OUT="$OUT_ROOT/$NAME"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+XVFB_PID=""
+GAME_PID=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+start_xvfb() {
+  local fifo="$OUT/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >"$OUT/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local n
+  read -r -t 20 n <"$fifo" || fail "Xvfb did not start"
+  export DISPLAY=":$n"
+}
+
+# Starts the game in the asset folder; its audio goes to $OUT/audio.raw
+# (44.1 kHz, 16-bit, stereo), written in real time by SDL's disk driver.
+start_game() {
+  (cd "$ASSETS" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUT/audio.raw" \
+    exec "$GAME" >"$OUT/game.log" 2>&1) &
+  GAME_PID=$!
+  date +%s.%N >"$OUT/start_time"
+  local i
+  for i in $(seq 1 100); do
+    if xdotool search --name "TALVO BRAWL ARENA" >/dev/null 2>&1; then
+      wait_first_frame
+      return 0
+    fi
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited during start-up"
+    sleep 0.1
+  done
+  fail "no window titled TALVO BRAWL ARENA"
+}
+
+# The window shows black until the assets are loaded and the first frame is
+# flipped; every frame the game draws has white in it.
+wait_first_frame() {
+  local i
+  for i in $(seq 1 150); do
+    shot first
+    [ "$(check "$OUT/first.png" 0 0 640 480 ffffff 0)" -gt 0 ] && return 0
+    sleep 0.1
+  done
+  fail "no frame was shown"
+}
+
+# Seconds since the game was started.
+elapsed() { awk -v now="$(date +%s.%N)" -v t0="$(cat "$OUT/start_time")" 'BEGIN { print now - t0 }'; }
+
+# a + b for decimal seconds.
+add() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
+
+shot() { import -window root -display "$DISPLAY" "$OUT/$1.png"; }
+
+# Holds a key for about two frames, as a player taps it.
+tap() {
+  xdotool keydown "$1"
+  sleep 0.05
+  xdotool keyup "$1"
+}
+
+# Waits up to 10 s for the game to end; sets EXIT_STATUS.
+wait_exit() {
+  local i
+  for i in $(seq 1 100); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      EXIT_STATUS=0
+      wait "$GAME_PID" || EXIT_STATUS=$?
+      GAME_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not end"
+}
+
+# Asks the window to close, as a window manager's close button does.
+close_window() { /usr/bin/python3 "$HERE/close_window.py" "TALVO BRAWL ARENA"; }
+
+check() { /usr/bin/python3 "$HERE/check_screen.py" "$@"; }
+
+# RMS level (0..1) of the captured audio between two times in seconds.
+audio_rms() {
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$OUT/audio.raw" -n trim "$1" "$2" stat 2>&1 |
+    awk '/RMS +amplitude/ {print $3}'
+}
