@@ -10,7 +10,7 @@ namespace kit {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
-// Every handle is a small positive integer; -1 is the failure value, and every
+// Every handle is a positive integer; -1 is the failure value, and every
 // operation given -1 (or any handle that names nothing) does nothing.
 constexpr int kNoHandle = -1;
 

@@ -94,5 +94,11 @@ bool graphicInfo(int handle, int* width, int* height, const uint32_t** pixels);
 bool soundSamples(int handle, const int16_t** samples, int* frames, int* channels, int* rate);
 // The family name of a font file the kit can open ("" when it cannot).
 std::string fontFamily(const char* path);
+// The file a font handle was made from, its point size and its character
+// height (ascent + descent) in pixels. False for a handle that names nothing.
+bool fontInfo(int font, std::string* file, int* pointSize, int* height);
+// The buffer (0..2) the latest play of a sound handle started on; -1 before
+// its first play or for a handle that names nothing.
+int lastPlayedBuffer(int handle);
 
 }  // namespace testkit

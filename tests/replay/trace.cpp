@@ -80,6 +80,10 @@ std::string fontName(int handle) {
   return "other";
 }
 
+// The scene a frame ran is the one the previous frame left (the title for
+// the first frame); the frame itself may already have switched it.
+int sceneAfterLastFrame = SceneTitle;
+
 void appendItem(std::string& list, const std::string& item) {
   if (list.size() > 1)
     list += ',';
@@ -89,6 +93,8 @@ void appendItem(std::string& list, const std::string& item) {
 }  // namespace
 
 std::string frameLine(int frame) {
+  const int sceneRan = frame == 0 ? SceneTitle : sceneAfterLastFrame;
+  sceneAfterLastFrame = scene;
   std::string sounds = "[", texts = "[", sprites = "[";
   for (const testkit::Record& r : testkit::frameRecords()) {
     switch (r.call) {
@@ -118,7 +124,7 @@ std::string frameLine(int frame) {
         break;
     }
   }
-  return "{\"frame\":" + num(frame) + ",\"scene\":" + num(scene) +
+  return "{\"frame\":" + num(frame) + ",\"scene\":" + num(sceneRan) +
          ",\"frameCounter\":" + num(frameCounter) + ",\"round\":" + round() +
          ",\"p1\":" + fighter(player1) + ",\"p2\":" + fighter(player2) + ",\"sounds\":" + sounds +
          "],\"texts\":" + texts + "],\"sprites\":" + sprites + "]}";

@@ -1,0 +1,137 @@
+// Start and end of the kit, and the calls that go straight to the front end:
+// messages, clock, keyboard, flip and the message box.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "kit/core.h"
+#include "kit/frontend.h"
+#include "kit/kit.h"
+
+namespace kit {
+namespace {
+
+bool gInitialised = false;
+std::string gTitle;
+bool gRunWhileInactive = false;
+
+struct ScreenMode {
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  int colourBits = 32;
+  int refreshRate = 60;
+} gScreenMode;
+
+}  // namespace
+
+namespace core {
+
+bool initialised() {
+  return gInitialised;
+}
+
+bool isLoadableFile(const char* path) {
+  struct stat info;
+  return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+}  // namespace core
+
+void setLogFile(int /*on*/) {
+  frontend::noteCall();
+}
+
+void setScreenMode(int width, int height, int colourBits, int refreshRate) {
+  frontend::noteCall();
+  // Kept for reference only: the back buffer is always 640x480 and the
+  // window scales it to the desktop.
+  gScreenMode = {width, height, colourBits, refreshRate};
+}
+
+void setWindowTitle(const char* title) {
+  frontend::noteCall();
+  gTitle = title != nullptr ? title : "";
+  frontend::setTitle(gTitle.c_str());
+}
+
+void setRunWhileInactive(int on) {
+  frontend::noteCall();
+  gRunWhileInactive = on != 0;
+}
+
+int init() {
+  frontend::noteCall();
+  if (gInitialised)
+    return 0;
+  frontend::Settings settings;
+  settings.title = gTitle.c_str();
+  settings.runWhileInactive = gRunWhileInactive;
+  if (!frontend::open(settings))
+    return -1;
+  const bool images = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  const bool fonts = images && TTF_Init() == 0;
+  const bool audio = fonts && core::openAudio();
+  if (!audio) {
+    if (fonts)
+      TTF_Quit();
+    if (images)
+      IMG_Quit();
+    frontend::close();
+    return -1;
+  }
+  std::memset(core::pixels(), 0, sizeof(uint32_t) * kScreenWidth * kScreenHeight);
+  gInitialised = true;
+  return 0;
+}
+
+void end() {
+  frontend::noteCall();
+  if (!gInitialised)
+    return;
+  core::closeAudio();
+  core::releaseGraphics();
+  core::releaseFonts();
+  TTF_Quit();
+  IMG_Quit();
+  frontend::close();
+  gInitialised = false;
+}
+
+int processMessages() {
+  frontend::noteCall();
+  return frontend::pumpMessages() ? 0 : -1;
+}
+
+int32_t millis() {
+  return frontend::millis();
+}
+
+void waitMillis(int ms) {
+  frontend::noteCall();
+  frontend::wait(ms);
+}
+
+void readKeyboard(uint8_t keys[256]) {
+  frontend::noteCall();
+  if (keys == nullptr)
+    return;
+  frontend::readKeys(keys);
+}
+
+void flip() {
+  frontend::record(frontend::Note{testkit::Call::Flip});
+  frontend::present(core::pixels());
+}
+
+void messageBox(const char* text, const char* caption) {
+  frontend::Note note{testkit::Call::MessageBox};
+  note.text = text != nullptr ? text : "";
+  frontend::record(note);
+  frontend::showMessage(text != nullptr ? text : "", caption != nullptr ? caption : "");
+}
+
+}  // namespace kit

@@ -1,0 +1,159 @@
+// The real front end: a desktop-fullscreen SDL window showing the 640x480
+// back buffer letterboxed, the keyboard, the wall clock, message boxes, and
+// the program's main().
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/frontend.h"
+#include "kit/keymap.h"
+#include "kit/kit.h"
+
+namespace kit::frontend {
+namespace {
+
+SDL_Window* gWindow = nullptr;
+SDL_Renderer* gRenderer = nullptr;
+SDL_Texture* gTexture = nullptr;
+bool gClosed = false;
+
+}  // namespace
+
+bool open(const Settings& settings) {
+  // Nothing may wait for focus: the game runs on when the window is left.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    return false;
+  gWindow = SDL_CreateWindow(settings.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             kScreenWidth, kScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (gWindow != nullptr) {
+    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (gRenderer == nullptr)
+      gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (gRenderer != nullptr &&
+      SDL_RenderSetLogicalSize(gRenderer, kScreenWidth, kScreenHeight) == 0) {
+    gTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (gTexture == nullptr) {
+    std::fprintf(stderr, "cannot open the game window: %s\n", SDL_GetError());
+    close();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  gClosed = false;
+  // Show a black screen at once rather than whatever the window held.
+  SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+  SDL_RenderClear(gRenderer);
+  SDL_RenderPresent(gRenderer);
+  return true;
+}
+
+void close() {
+  if (gTexture != nullptr)
+    SDL_DestroyTexture(gTexture);
+  if (gRenderer != nullptr)
+    SDL_DestroyRenderer(gRenderer);
+  if (gWindow != nullptr)
+    SDL_DestroyWindow(gWindow);
+  gTexture = nullptr;
+  gRenderer = nullptr;
+  gWindow = nullptr;
+  SDL_Quit();
+}
+
+void setTitle(const char* title) {
+  if (gWindow != nullptr)
+    SDL_SetWindowTitle(gWindow, title);
+}
+
+void present(const uint32_t* pixels) {
+  if (gTexture == nullptr)
+    return;
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(gTexture, nullptr, &target, &pitch) == 0) {
+    auto* out = static_cast<uint8_t*>(target);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      std::memcpy(out + static_cast<ptrdiff_t>(y) * pitch, pixels + y * kScreenWidth,
+                  sizeof(uint32_t) * kScreenWidth);
+    }
+    SDL_UnlockTexture(gTexture);
+  }
+  SDL_RenderClear(gRenderer);
+  SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
+  SDL_RenderPresent(gRenderer);
+}
+
+bool pumpMessages() {
+  if (gWindow == nullptr)
+    return false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT)
+      gClosed = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+      gClosed = true;
+  }
+  return !gClosed;
+}
+
+void readKeys(uint8_t keys[256]) {
+  static uint8_t codeOf[SDL_NUM_SCANCODES];
+  static bool tableReady = false;
+  if (!tableReady) {
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+      codeOf[sc] = static_cast<uint8_t>(keymap::codeForScancode(sc));
+    }
+    tableReady = true;
+  }
+  std::memset(keys, 0, 256);
+  if (gWindow == nullptr)
+    return;
+  SDL_PumpEvents();  // the freshest state; quit events wait for pumpMessages
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+    if (state[sc] != 0 && codeOf[sc] != 0)
+      keys[codeOf[sc]] = 1;
+  }
+}
+
+int32_t millis() {
+  return static_cast<int32_t>(static_cast<uint32_t>(SDL_GetTicks()));
+}
+
+void wait(int ms) {
+  SDL_Delay(ms > 0 ? static_cast<Uint32>(ms) : 0);
+}
+
+void showMessage(const char* text, const char* caption) {
+  // Shown over the game's window when there is one, so it is not hidden
+  // behind the fullscreen window.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, gWindow) != 0) {
+    std::fprintf(stderr, "%s\n", text);
+  }
+  // The keyboard goes back to the game once the box is closed.
+  if (gWindow != nullptr) {
+    SDL_RaiseWindow(gWindow);
+    SDL_SetWindowInputFocus(gWindow);
+  }
+}
+
+bool allowFontRemoval() {
+  return true;
+}
+const char* forcedAudioDriver() {
+  return nullptr;
+}
+void record(const Note& /*note*/) {}
+void noteCall() {}
+
+}  // namespace kit::frontend
+
+int main(int /*argc*/, char** /*argv*/) {
+  return WinMain(nullptr, nullptr, const_cast<char*>(""), 1);
+}

@@ -1,0 +1,220 @@
+// Sounds on SDL_mixer: every sound is decoded whole at load and owns a few
+// mixer channels (its playback buffers), used in turn, so one effect can
+// overlap itself up to that many times.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kit/core.h"
+#include "kit/frontend.h"
+#include "kit/kit.h"
+
+namespace kit {
+namespace {
+
+constexpr int kMaxBuffers = 8;
+constexpr int kMaxChannels = 4096;
+
+bool gAudioOpen = false;
+int gChannelsUsed = 0;
+std::vector<core::Sound> gSounds;
+
+core::Sound* findSound(int handle) {
+  const int index = core::handleIndex(core::Kind::Sound, handle);
+  if (index < 0 || index >= static_cast<int>(gSounds.size()))
+    return nullptr;
+  return &gSounds[index];
+}
+
+bool tryOpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return false;
+  // A small buffer (about 12 ms) so a hit sounds right after its key press.
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) == 0)
+    return true;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return false;
+}
+
+uint32_t be32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// An MP3 cut short still decodes, to the part that is left. Encoders write
+// the stream's length into an "Xing"/"Info" tag in the first frame; a file
+// shorter than that is refused like any other broken file.
+bool mp3Complete(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr)
+    return false;
+  unsigned char head[256] = {};
+  size_t got = std::fread(head, 1, 10, file);
+  long start = 0;
+  if (got == 10 && std::memcmp(head, "ID3", 3) == 0) {
+    start = 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 |
+                  (head[9] & 0x7F));
+  }
+  bool complete = true;
+  if (std::fseek(file, start, SEEK_SET) == 0 &&
+      (got = std::fread(head, 1, sizeof head, file)) >= 4 && head[0] == 0xFF &&
+      (head[1] & 0xE0) == 0xE0 && ((head[1] >> 1) & 3) == 1) {
+    const bool mpeg1 = ((head[1] >> 3) & 3) == 3;
+    const bool mono = ((head[3] >> 6) & 3) == 3;
+    const size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    const size_t tag = 4 + ((head[1] & 1) == 0 ? 2 : 0) + sideInfo;
+    if (tag + 16 <= got &&
+        (std::memcmp(head + tag, "Xing", 4) == 0 || std::memcmp(head + tag, "Info", 4) == 0)) {
+      const uint32_t flags = be32(head + tag + 4);
+      const size_t bytesAt = tag + 8 + ((flags & 1) != 0 ? 4 : 0);
+      if ((flags & 2) != 0 && bytesAt + 4 <= got) {
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        complete = size >= 0 && static_cast<uint64_t>(size) >= be32(head + bytesAt);
+      }
+    }
+  }
+  std::fclose(file);
+  return complete;
+}
+
+int decodeSound(const char* path, int bufferCount) {
+  if (!gAudioOpen || !core::isLoadableFile(path) ||
+      gSounds.size() >= static_cast<size_t>(core::kMaxPerKind)) {
+    return kNoHandle;
+  }
+  const int buffers = std::clamp(bufferCount, 1, kMaxBuffers);
+  if (gChannelsUsed + buffers > kMaxChannels)
+    return kNoHandle;
+  if (!mp3Complete(path))
+    return kNoHandle;
+  Mix_Chunk* chunk = Mix_LoadWAV(path);
+  if (chunk == nullptr)
+    return kNoHandle;
+  if (chunk->alen == 0) {
+    Mix_FreeChunk(chunk);
+    return kNoHandle;
+  }
+  const int first = gChannelsUsed;
+  if (Mix_AllocateChannels(-1) < first + buffers &&
+      Mix_AllocateChannels(first + buffers) < first + buffers) {
+    Mix_FreeChunk(chunk);
+    return kNoHandle;
+  }
+  gChannelsUsed += buffers;
+  for (int ch = first; ch < first + buffers; ++ch) Mix_Volume(ch, MIX_MAX_VOLUME);
+  Mix_VolumeChunk(chunk, MIX_MAX_VOLUME);
+  core::Sound sound;
+  sound.chunk = chunk;
+  sound.firstChannel = first;
+  sound.buffers = buffers;
+  gSounds.push_back(sound);
+  return core::makeHandle(core::Kind::Sound, static_cast<int>(gSounds.size()) - 1);
+}
+
+}  // namespace
+
+namespace core {
+
+bool openAudio() {
+  if (const char* driver = frontend::forcedAudioDriver()) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  }
+  // A WAV whose data is cut short is refused rather than played in part.
+  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
+  Mix_Init(MIX_INIT_MP3);
+  bool open = tryOpenDevice();
+  if (!open) {
+    // No sound card (or none we may use): run silent rather than not at all.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    open = tryOpenDevice();
+  }
+  if (!open) {
+    Mix_Quit();
+    return false;
+  }
+  gAudioOpen = true;
+  gChannelsUsed = 0;
+  return true;
+}
+
+void closeAudio() {
+  if (!gAudioOpen)
+    return;
+  Mix_HaltChannel(-1);
+  for (Sound& s : gSounds) Mix_FreeChunk(s.chunk);
+  gSounds.clear();
+  gSounds.shrink_to_fit();
+  gChannelsUsed = 0;
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  gAudioOpen = false;
+}
+
+const Sound* sound(int handle) {
+  return findSound(handle);
+}
+
+}  // namespace core
+
+int loadSound(const char* path, int bufferCount, int /*shareHandle*/) {
+  const int handle = decodeSound(path, bufferCount);
+  frontend::Note note{testkit::Call::LoadSound};
+  note.handle = handle;
+  note.text = path != nullptr ? path : "";
+  note.a = bufferCount;
+  frontend::record(note);
+  return handle;
+}
+
+void setSoundVolume(int volume, int handle) {
+  frontend::Note note{testkit::Call::SetVolume};
+  note.handle = handle;
+  note.a = volume;
+  frontend::record(note);
+
+  core::Sound* s = findSound(handle);
+  if (s == nullptr)
+    return;
+  // 10*log10(v/255) dB is an amplitude of sqrt(v/255) of full scale.
+  const double v = std::clamp(volume, 0, 255) / 255.0;
+  Mix_VolumeChunk(s->chunk, static_cast<int>(std::lround(MIX_MAX_VOLUME * std::sqrt(v))));
+}
+
+void playSound(int handle, int playType, int restart) {
+  frontend::Note note{testkit::Call::PlaySound};
+  note.handle = handle;
+  note.a = playType;
+  note.b = restart;
+  frontend::record(note);
+
+  core::Sound* s = findSound(handle);
+  if (s == nullptr)
+    return;
+  // Buffers in turn: the one taken next is the one started longest ago, and
+  // it starts over from the beginning.
+  const int buffer = s->next;
+  const int channel = s->firstChannel + buffer;
+  Mix_HaltChannel(channel);
+  Mix_PlayChannel(channel, s->chunk, playType == PlayLoop ? -1 : 0);
+  s->lastBuffer = buffer;
+  s->next = (buffer + 1) % s->buffers;
+}
+
+void stopSound(int handle) {
+  frontend::Note note{testkit::Call::StopSound};
+  note.handle = handle;
+  frontend::record(note);
+
+  const core::Sound* s = findSound(handle);
+  if (s == nullptr)
+    return;
+  for (int b = 0; b < s->buffers; ++b) Mix_HaltChannel(s->firstChannel + b);
+}
+
+}  // namespace kit
