@@ -20,6 +20,9 @@ from pathlib import Path
 
 import numpy as np
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "music"))
+from synth import sliding_min  # noqa: E402  (shared with the music maker)
+
 SR = 44100
 ROOT = Path(__file__).resolve().parents[2]
 OUT_DIR = ROOT / "assets" / "sound" / "se"
@@ -115,21 +118,6 @@ def exp_decay(t, tau):
 
 def soft_clip(x, drive):
     return np.tanh(drive * x) / np.tanh(drive)
-
-
-def sliding_min(x, width):
-    """Minimum over a centred window of width samples (width odd)."""
-    half = width // 2
-    pad = np.concatenate([np.full(half, x[0]), x, np.full(half, x[-1])])
-    out = pad.copy()
-    span = 1
-    while span * 2 <= width:
-        out[: len(out) - span] = np.minimum(out[: len(out) - span], out[span:])
-        span *= 2
-    # two overlapping power-of-two spans cover the whole window
-    rest = width - span
-    out[: len(out) - rest] = np.minimum(out[: len(out) - rest], out[rest:])
-    return out[: len(x)]
 
 
 def moving_average(x, width):
