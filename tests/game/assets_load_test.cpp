@@ -45,10 +45,10 @@ struct EffectLoad {
 };
 // Slots in the order the effects are loaded.
 const EffectLoad kEffectLoads[] = {
-    {10, "doubleKO"}, {11, "fight"},  {0, "finalround"}, {12, "fire"},   {13, "jaku_hit"},
-    {14, "KO"},       {15, "kyou_hit"}, {1, "round1"},   {2, "round2"},  {3, "round3"},
-    {4, "round4"},    {5, "round5"},  {6, "round6"},     {7, "round7"},  {8, "round8"},
-    {18, "step"},     {17, "shou_hit"}, {16, "redwin"},  {9, "bluewin"}, {19, "timeup"},
+    {10, "doubleKO"}, {11, "fight"},    {0, "finalround"}, {12, "fire"},   {13, "jaku_hit"},
+    {14, "KO"},       {15, "kyou_hit"}, {1, "round1"},     {2, "round2"},  {3, "round3"},
+    {4, "round4"},    {5, "round5"},    {6, "round6"},     {7, "round7"},  {8, "round8"},
+    {18, "step"},     {17, "shou_hit"}, {16, "redwin"},    {9, "bluewin"}, {19, "timeup"},
 };
 
 // The loading calls of a run as readable lines; a volume names the file whose
@@ -171,7 +171,8 @@ TEST_F(AssetLoadTest, CompleteTreeGivesEveryEntryItsOwnHandle) {
   }
   const std::vector<int> handles = tableHandles();
   for (size_t i = 0; i < handles.size(); ++i) {
-    for (size_t j = 0; j < i; ++j) EXPECT_NE(handles[i], handles[j]) << "entries " << j << ", " << i;
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NE(handles[i], handles[j]) << "entries " << j << ", " << i;
   }
   EXPECT_NE(fontMedium, -1);
   EXPECT_NE(fontLarge, -1);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,8 +34,9 @@ class ScratchDir {
       path_ = name;
   }
   ~ScratchDir() {
+    std::error_code ignored;
     if (!path_.empty())
-      std::system(("rm -rf '" + path_ + "'").c_str());
+      std::filesystem::remove_all(path_, ignored);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -20,9 +20,8 @@ using testkit::Record;
 constexpr uint32_t kTopCount = 4294967295u;
 
 std::string describe(const Record& r) {
-  return "call " + std::to_string(static_cast<int>(r.call)) + " handle " +
-         std::to_string(r.handle) + " text '" + r.text + "' at " + std::to_string(r.x) + "," +
-         std::to_string(r.y);
+  return std::string(runs::callName(r.call)) + " handle " + std::to_string(r.handle) + " text '" +
+         r.text + "' at " + std::to_string(r.x) + "," + std::to_string(r.y);
 }
 
 // Whether frame records start with the whole screen cleared to white.
@@ -55,7 +54,8 @@ std::ostream& operator<<(std::ostream& os, const TitleText& t) {
 
 std::vector<TitleText> textsOf(const std::vector<Record>& frame) {
   std::vector<TitleText> out;
-  for (const Record& r : only(frame, Call::Text)) out.push_back({r.text, r.x, r.y, r.colour, r.handle});
+  for (const Record& r : only(frame, Call::Text))
+    out.push_back({r.text, r.x, r.y, r.colour, r.handle});
   return out;
 }
 
@@ -115,6 +115,10 @@ TEST_F(StartupTest, ClosedWindowBeforeTheFirstFrameStillRemovesTheFont) {
   ASSERT_FALSE(testkit::records().empty());
   EXPECT_EQ(testkit::records().back().call, Call::RemoveFont);
   EXPECT_EQ(testkit::records().back().text, "font/FAMania/FAMania2.6.TTF");
+  // The kit is still ended: the images it loaded are gone.
+  const int firstImage = allOf(Call::LoadImage)[0].handle;
+  EXPECT_NE(firstImage, -1);
+  EXPECT_FALSE(testkit::graphicInfo(firstImage, nullptr, nullptr, nullptr));
 }
 
 TEST_F(StartupTest, FontRemovalFailureShowsOneBoxAndStillExitsWithZero) {
@@ -156,17 +160,15 @@ TEST_P(StartupEscapeTest, FrameThatFindsEscapeDrawsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     StartupEscape, StartupEscapeTest,
-    ::testing::Values(EscapeCase{"HeldAtStartup", script(3, {{0, {KeyEscape}}}), 0, SceneTitle},
-                      EscapeCase{"HeldAtStartupWithW", script(3, {{0, {KeyEscape, KeyW}}}), 0,
-                                 SceneTitle},
-                      EscapeCase{"OnTheTitle", script(8, {{5, {KeyEscape}}}), 5, SceneTitle},
-                      EscapeCase{"WithWOnTheTitle", script(8, {{5, {KeyW, KeyEscape}}}), 5,
-                                 SceneTitle},
-                      EscapeCase{"InTheIntroduction", script(30, {{0, {KeyW}}, {20, {KeyEscape}}}),
-                                 20, SceneMatch},
-                      EscapeCase{"InTheFight",
-                                 script(260, {{0, {KeyW}}, {200, {KeyS}}, {210, {KeyEscape}}}),
-                                 210, SceneMatch}),
+    ::testing::Values(
+        EscapeCase{"HeldAtStartup", script(3, {{0, {KeyEscape}}}), 0, SceneTitle},
+        EscapeCase{"HeldAtStartupWithW", script(3, {{0, {KeyEscape, KeyW}}}), 0, SceneTitle},
+        EscapeCase{"OnTheTitle", script(8, {{5, {KeyEscape}}}), 5, SceneTitle},
+        EscapeCase{"WithWOnTheTitle", script(8, {{5, {KeyW, KeyEscape}}}), 5, SceneTitle},
+        EscapeCase{"InTheIntroduction", script(30, {{0, {KeyW}}, {20, {KeyEscape}}}), 20,
+                   SceneMatch},
+        EscapeCase{"InTheFight", script(260, {{0, {KeyW}}, {200, {KeyS}}, {210, {KeyEscape}}}), 210,
+                   SceneMatch}),
     [](const ::testing::TestParamInfo<EscapeCase>& p) { return p.param.name; });
 
 // --- title screen through whole runs --------------------------------------------
@@ -273,8 +275,7 @@ TEST_F(TitleTest, LinesBlinkHiddenThirtyShownSixty) {
     const bool shown = (k >= 30 && k < 90) || (k >= 120 && k < 180);
     EXPECT_EQ(json::number(traceLines[k], "frameCounter"), k);
     EXPECT_TRUE(clearsToWhite(frames[k])) << "frame " << k;
-    EXPECT_EQ(textsOf(frames[k]), shown ? titleLines() : std::vector<TitleText>{})
-        << "frame " << k;
+    EXPECT_EQ(textsOf(frames[k]), shown ? titleLines() : std::vector<TitleText>{}) << "frame " << k;
     EXPECT_TRUE(only(frames[k], Call::Graphic).empty()) << "frame " << k;
   }
 }
@@ -354,22 +355,22 @@ TEST_P(TitleSceneEdgeTest, OnlyANewlyPressedWOrSStartsAMatch) {
   EXPECT_TRUE(clearsToWhite(testkit::frameRecords()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TitleSceneEdge, TitleSceneEdgeTest,
-    ::testing::Values(EdgeCase{"WPressed", {}, {KeyW}, true},
-                      EdgeCase{"SPressed", {}, {KeyS}, true},
-                      EdgeCase{"WAndSPressed", {}, {KeyW, KeyS}, true},
-                      EdgeCase{"WHeldSPressed", {KeyW}, {KeyW, KeyS}, true},
-                      EdgeCase{"SHeldWPressed", {KeyS}, {KeyS, KeyW}, true},
-                      EdgeCase{"WHeld", {KeyW}, {KeyW}, false},
-                      EdgeCase{"SHeld", {KeyS}, {KeyS}, false},
-                      EdgeCase{"WAndSHeld", {KeyW, KeyS}, {KeyW, KeyS}, false},
-                      EdgeCase{"WReleased", {KeyW}, {}, false},
-                      EdgeCase{"UpPressed", {}, {KeyUp}, false},
-                      EdgeCase{"DownPressed", {}, {KeyDown}, false},
-                      EdgeCase{"UpAndDownPressed", {}, {KeyUp, KeyDown}, false},
-                      EdgeCase{"StepKeysPressed", {}, {KeyA, KeyD}, false}),
-    [](const ::testing::TestParamInfo<EdgeCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(TitleSceneEdge, TitleSceneEdgeTest,
+                         ::testing::Values(EdgeCase{"WPressed", {}, {KeyW}, true},
+                                           EdgeCase{"SPressed", {}, {KeyS}, true},
+                                           EdgeCase{"WAndSPressed", {}, {KeyW, KeyS}, true},
+                                           EdgeCase{"WHeldSPressed", {KeyW}, {KeyW, KeyS}, true},
+                                           EdgeCase{"SHeldWPressed", {KeyS}, {KeyS, KeyW}, true},
+                                           EdgeCase{"WHeld", {KeyW}, {KeyW}, false},
+                                           EdgeCase{"SHeld", {KeyS}, {KeyS}, false},
+                                           EdgeCase{"WAndSHeld", {KeyW, KeyS}, {KeyW, KeyS}, false},
+                                           EdgeCase{"WReleased", {KeyW}, {}, false},
+                                           EdgeCase{"UpPressed", {}, {KeyUp}, false},
+                                           EdgeCase{"DownPressed", {}, {KeyDown}, false},
+                                           EdgeCase{
+                                               "UpAndDownPressed", {}, {KeyUp, KeyDown}, false},
+                                           EdgeCase{"StepKeysPressed", {}, {KeyA, KeyD}, false}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& p) { return p.param.name; });
 
 // Counts a run cannot reach: the blink and the track in unsigned arithmetic
 // near the top of the count.

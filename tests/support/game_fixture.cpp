@@ -80,6 +80,9 @@ std::vector<testkit::Record> GameLogicTest::frameGraphics() const {
 
 void GameRunTest::SetUp() {
   testkit::reset();
+  // A fresh program starts with both keyboard states up.
+  std::memset(keyState, 0, sizeof keyState);
+  std::memset(prevKeyState, 0, sizeof prevKeyState);
   traceLines.clear();
 }
 

@@ -52,8 +52,7 @@ inline std::vector<std::string> entries(const std::string& container) {
     return out;
   ++pos;
   while (pos < container.size()) {
-    while (pos < container.size() && (container[pos] == ' ' || container[pos] == ','))
-      ++pos;
+    while (pos < container.size() && (container[pos] == ' ' || container[pos] == ',')) ++pos;
     if (pos >= container.size() || container[pos] == '}' || container[pos] == ']')
       break;
     size_t end = pos;

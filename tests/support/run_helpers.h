@@ -55,11 +55,19 @@ inline std::vector<testkit::Record> allOf(testkit::Call call) {
   return only(testkit::records(), call);
 }
 
+inline const char* callName(testkit::Call call) {
+  static const char* const names[] = {
+      "PlaySound",  "StopSound", "SetVolume", "LoadSound", "LoadImage",  "CreateFont", "AddFont",
+      "RemoveFont", "Text",      "Graphic",   "Box",       "MessageBox", "Flip"};
+  const int i = static_cast<int>(call);
+  return i >= 0 && i < 13 ? names[i] : "?";
+}
+
 // Calls that put something on the screen or in the speakers.
 inline bool isOutput(testkit::Call call) {
   using testkit::Call;
-  return call == Call::Box || call == Call::Text || call == Call::Graphic ||
-         call == Call::Flip || call == Call::PlaySound || call == Call::StopSound;
+  return call == Call::Box || call == Call::Text || call == Call::Graphic || call == Call::Flip ||
+         call == Call::PlaySound || call == Call::StopSound;
 }
 
 // Changes the working directory for its lifetime (the game reads its assets
