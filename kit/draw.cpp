@@ -85,7 +85,12 @@ int decodeImage(const char* path) {
     return kNoHandle;
   if (gGraphics.size() >= static_cast<size_t>(core::kMaxPerKind))
     return kNoHandle;
-  SDL_Surface* loaded = IMG_Load(path);
+  // PNG only: the other readers of SDL_image trust forged headers and leak.
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr)
+    return kNoHandle;
+  SDL_Surface* loaded = IMG_LoadPNG_RW(file);
+  SDL_RWclose(file);
   if (loaded == nullptr)
     return kNoHandle;
   if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxImageSide || loaded->h > kMaxImageSide) {

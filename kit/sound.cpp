@@ -92,7 +92,12 @@ int decodeSound(const char* path, int bufferCount) {
     return kNoHandle;
   if (!mp3Complete(path))
     return kNoHandle;
-  Mix_Chunk* chunk = Mix_LoadWAV(path);
+  // The reader is closed here: SDL_mixer leaks it on some undecodable data.
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr)
+    return kNoHandle;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+  SDL_RWclose(file);
   if (chunk == nullptr)
     return kNoHandle;
   if (chunk->alen == 0) {

@@ -107,15 +107,16 @@ std::vector<std::pair<int, int>> ringOffsets(int edge) {
 }
 
 // A glyph the face cannot give simply draws nothing and takes no room.
-void renderGlyph(TTF_Font* font, int ch, int edge, const std::vector<std::pair<int, int>>& ring,
-                 Glyph* glyph) {
+void renderGlyph(TTF_Font* font, int ch, int size, int edge,
+                 const std::vector<std::pair<int, int>>& ring, Glyph* glyph) {
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
   if (TTF_GlyphMetrics32(font, static_cast<Uint32>(ch), &minx, &maxx, &miny, &maxy, &advance) !=
       0) {
     return;
   }
   glyph->advance = advance;
-  if (ch == ' ')
+  // A broken font can claim glyphs far larger than its size; draw none of those.
+  if (ch == ' ' || maxx - minx > 4 * size || maxy - miny > 4 * size)
     return;
   // Solid rendering: one bit per pixel, no antialiasing.
   SDL_Surface* surface =
@@ -186,7 +187,7 @@ int createFont(const char* face, int size, int fontType, int edgeSize, int itali
     font.info.edge = edge;
     const auto ring = ringOffsets(edge);
     for (int ch = kFirstGlyph; ch <= kLastGlyph; ++ch) {
-      renderGlyph(ttf, ch, edge, ring, &font.glyphs[ch - kFirstGlyph]);
+      renderGlyph(ttf, ch, size, edge, ring, &font.glyphs[ch - kFirstGlyph]);
     }
     TTF_CloseFont(ttf);
     gFonts.push_back(std::move(font));

@@ -21,6 +21,9 @@ fail() {
 }
 
 cleanup() {
+  [ -n "${WATCHER_PID:-}" ] && kill "$WATCHER_PID" 2>/dev/null || true
+  # The key feeder ends when its input closes.
+  if [ -n "${KEYS_FD:-}" ]; then exec {KEYS_FD}>&-; fi
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -108,3 +111,64 @@ audio_rms() {
   sox -t raw -r 44100 -e signed -b 16 -c 2 "$OUT/audio.raw" -n trim "$1" "$2" stat 2>&1 |
     awk '/RMS +amplitude/ {print $3}'
 }
+
+# Real key events from one xdotool that carries out its commands as they
+# come: a press is not late by the start of a new xdotool (a tenth of a
+# second or more on a busy machine).
+start_keys() { exec {KEYS_FD}> >(exec xdotool - >/dev/null 2>&1); }
+
+# Presses keys together and holds them for a quarter of a second. xdotool
+# itself waits between down and up: the game reads the keyboard once a frame,
+# and a down and an up that reach it in the same frame are never seen, as
+# happens to short taps when a busy machine stalls the X server or the game.
+press() {
+  [ -n "${KEYS_FD:-}" ] || start_keys
+  printf 'keydown --delay 0 %s\nsleep 0.25\nkeyup --delay 0 %s\n' "$*" "$*" >&"$KEYS_FD"
+}
+
+# Waits until the screen shows what EXPR says over screen.py's measures, keeps
+# that frame as $OUT/NAME.png (NAME - keeps none) and its measures in SEEN
+# and MEASURE; fails with WHY when it does not come within TIMEOUT seconds (a
+# whole number), or when the expression NEVER (if set for this one call)
+# holds on the way. KEYS, when given, are pressed together once the watch is
+# running, so that the screen is watched from before they go down. One
+# screen.py serves all the watches, so that none waits for Python to start,
+# and nothing here starts a process: on a busy machine a key must follow
+# what the screen shows within a few frames.
+declare -A MEASURE=()
+see() {
+  local name=$1 timeout=$2 expr=$3 why=$4
+  shift 4
+  local save="$OUT/$name.png" keep=1 never=${NEVER:-} answer="" kv
+  [ "$name" != - ] || save="$OUT/seen.png" keep=0
+  NEVER=""
+  if [ -z "${WATCHER_PID:-}" ]; then
+    coproc WATCHER { exec /usr/bin/python3 "$HERE/screen.py" serve; }
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$expr" "$timeout" "$save" "$keep" "$never" "$#" >&"${WATCHER[1]}"
+  read -r -t $((timeout + 10)) answer <&"${WATCHER[0]}" || fail "the screen watcher did not answer"
+  if [ $# -gt 0 ] && [ "$answer" = ready ]; then
+    press "$@"
+    read -r -t $((timeout + 10)) answer <&"${WATCHER[0]}" || fail "the screen watcher did not answer"
+  fi
+  SEEN=${answer#* }
+  MEASURE=()
+  for kv in $SEEN; do MEASURE[${kv%%=*}]=${kv#*=}; done
+  [ "${answer%% *}" = ok ] ||
+    fail "$why (${*:+pressed $*, }waited up to $timeout s for: $expr${never:+, never: $never}; the screen showed: $SEEN)"
+}
+
+# One measure of the last frame that see() waited for.
+seen() { echo "${MEASURE[$1]}"; }
+
+# Fails with WHY unless EXPR holds over the measures of screenshot $OUT/NAME.png.
+expect_shot() {
+  local out
+  out=$(/usr/bin/python3 "$HERE/screen.py" check "$OUT/$1.png" "$2") ||
+    fail "$3 ($1.png: $2 does not hold: $out)"
+}
+
+# Seconds of sound written to the capture so far: times in the capture of
+# what happens now.
+export E2E_AUDIO="$OUT/audio.raw"
+audio_pos() { awk -v b="$(stat -c %s "$E2E_AUDIO")" 'BEGIN { printf "%.3f", b / 176400 }'; }
