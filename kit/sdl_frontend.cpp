@@ -122,8 +122,13 @@ void readKeys(uint8_t keys[256]) {
   }
 }
 
+// Whole milliseconds of the high-resolution counter, rounded down: SDL_GetTicks
+// sometimes steps 17 when only 16 ms have passed, which shortens a frame.
 int32_t millis() {
-  return static_cast<int32_t>(static_cast<uint32_t>(SDL_GetTicks()));
+  static const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 ticksPerMs = frequency >= 1000 ? frequency / 1000 : 1;
+  const Uint64 ms = SDL_GetPerformanceCounter() / ticksPerMs;
+  return static_cast<int32_t>(static_cast<uint32_t>(ms));
 }
 
 void wait(int ms) {

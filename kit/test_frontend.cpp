@@ -31,6 +31,7 @@ struct State {
   std::map<int, int> workAtFlip;
   int flips = 0;
 
+  bool recording = true;
   std::vector<testkit::Record> records;
   std::vector<testkit::Record> frameRecords;
   std::vector<std::string> messageBoxes;
@@ -128,6 +129,8 @@ const char* forcedAudioDriver() {
 void record(const Note& note) {
   State& s = state();
   s.readsInRow = 0;
+  if (!s.recording)
+    return;
   testkit::Record r;
   r.call = note.call;
   r.handle = note.handle;
@@ -199,6 +202,10 @@ void onFlip(void (*callback)(int frame)) {
 const std::vector<Record>& records() {
   return state().records;
 }
+void setRecording(bool on) {
+  state().recording = on;
+}
+
 const std::vector<Record>& frameRecords() {
   return state().frameRecords;
 }

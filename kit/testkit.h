@@ -68,6 +68,9 @@ void onFlip(void (*callback)(int frame));
 
 // Every recorded call since reset(), in call order.
 const std::vector<Record>& records();
+// Recording is on after reset(). Off, no call is recorded at all, so a long
+// run (the benchmark) neither grows the record nor pays for it.
+void setRecording(bool on);
 // The records since the last keyboard read (the current frame's calls).
 const std::vector<Record>& frameRecords();
 // Texts shown by messageBox, in order.

@@ -222,6 +222,18 @@ TEST_F(KitRecords, FrameRecordsStartAtEachKeyboardRead) {
   EXPECT_EQ(testkit::records().size(), 3u);
 }
 
+// Long runs switch recording off; the next reset switches it back on.
+TEST_F(KitRecords, RecordingOffRecordsNothingUntilReset) {
+  testkit::setRecording(false);
+  kit::drawBox(0, 0, 1, 1, 0, 1);
+  kit::flip();
+  EXPECT_TRUE(testkit::records().empty());
+  EXPECT_EQ(kittest::pixel(0, 0), 0u) << "drawing still happens";
+  testkit::reset();
+  kit::drawBox(0, 0, 1, 1, 0, 1);
+  EXPECT_EQ(testkit::records().size(), 1u);
+}
+
 std::vector<int> gFlipFrames;
 std::vector<uint32_t> gSeenAtFlip;
 bool gFlipRecordedFirst = true;
