@@ -4,16 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pkgs=(python3 python3-numpy python3-pil python3-fontforge python3-fonttools espeak-ng sox lame)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+tools/install_packages.sh "${pkgs[@]}"
 /usr/bin/python3 tools/sprites/make_sprites.py
 /usr/bin/python3 tools/font/make_font.py
 /usr/bin/python3 tools/sound/make_sounds.py

@@ -13,17 +13,7 @@ build=${TALVO_FUZZ_BUILD:-build-fuzz}
 
 packages=(clang libclang-rt-14-dev cmake make pkg-config libsdl2-dev libsdl2-image-dev
   libsdl2-mixer-dev libsdl2-ttf-dev libgtest-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+tools/install_packages.sh "${packages[@]}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_FUZZ=ON
 cmake --build "$build" -j"$(nproc)" --target talvo-fuzz-image talvo-fuzz-sound talvo-fuzz-font
