@@ -43,6 +43,7 @@ struct Note {
   int a = 0, b = 0, c = 0;
   uint32_t colour = 0;
   const char* text = "";
+  const char* caption = "";  // message boxes only
 };
 void record(const Note& note);
 // Any other kit call (not a clock read) came in between.

@@ -130,8 +130,9 @@ void flip() {
 void messageBox(const char* text, const char* caption) {
   frontend::Note note{testkit::Call::MessageBox};
   note.text = text != nullptr ? text : "";
+  note.caption = caption != nullptr ? caption : "";
   frontend::record(note);
-  frontend::showMessage(text != nullptr ? text : "", caption != nullptr ? caption : "");
+  frontend::showMessage(note.text, note.caption);
 }
 
 }  // namespace kit

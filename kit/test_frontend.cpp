@@ -141,6 +141,7 @@ void record(const Note& note) {
   r.c = note.c;
   r.colour = note.colour;
   r.text = note.text;
+  r.caption = note.caption;
   s.records.push_back(r);
   s.frameRecords.push_back(std::move(r));
 }

@@ -22,7 +22,7 @@ enum class Call {
   Text,        // handle = font, text = text after formatting, x, y, colour
   Graphic,     // handle, x, y, a = blend mode
   Box,         // x, y, a = x2, b = y2, colour, c = fill
-  MessageBox,  // text
+  MessageBox,  // text, caption
   Flip,
 };
 
@@ -33,6 +33,7 @@ struct Record {
   int a = 0, b = 0, c = 0;
   uint32_t colour = 0;
   std::string text;
+  std::string caption;  // message boxes only
 };
 
 // Forget everything: script, records, clock (back to 0), failure switches.

@@ -207,6 +207,7 @@ TEST_F(AssetLoadTest, EmptyDirectoryShowsOneBoxAndRunsWithNothingLoaded) {
   const std::vector<Record> boxesBeforeFirstFrame = only(frames[0], Call::MessageBox);
   ASSERT_EQ(boxesBeforeFirstFrame.size(), 1u);
   EXPECT_EQ(boxesBeforeFirstFrame[0].text, kFontFailure);
+  EXPECT_EQ(boxesBeforeFirstFrame[0].caption, "");
   ASSERT_FALSE(testkit::messageBoxes().empty());
   EXPECT_EQ(testkit::messageBoxes()[0], kFontFailure);
 

@@ -131,6 +131,7 @@ TEST_F(StartupTest, FontRemovalFailureShowsOneBoxAndStillExitsWithZero) {
   EXPECT_EQ(all[all.size() - 2].call, Call::RemoveFont);
   EXPECT_EQ(all.back().call, Call::MessageBox);
   EXPECT_EQ(all.back().text, "remove failure");
+  EXPECT_EQ(all.back().caption, "");
 }
 
 // Escape ends the loop in the frame that first finds it down; that frame
