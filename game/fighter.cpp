@@ -14,14 +14,12 @@ struct KeyMap {
 constexpr KeyMap kPlayer1Keys = {KeyA, KeyD, KeyW, KeyS};
 constexpr KeyMap kPlayer2Keys = {KeyLeft, KeyRight, KeyUp, KeyDown};
 
-constexpr int32_t kLastCell = 9;
-
 const KeyMap& keysOf(const Fighter& f) {
   return f.facing == 1 ? kPlayer1Keys : kPlayer2Keys;
 }
 
 Fighter roundStartFighter(int8_t facing, int32_t cell) {
-  return Fighter{facing, 4, cell, Idle, -1, CommandNone, SpecialNotEarned, 0};
+  return Fighter{facing, kStartHealth, cell, Idle, -1, CommandNone, SpecialNotEarned, 0};
 }
 
 void playStepSound() {

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int32_t kCellWidth = 60;
 constexpr int32_t kBodyY = 300;
 constexpr int32_t kAirY = 260;
 constexpr int32_t kFlameY = 232;
@@ -17,7 +16,7 @@ struct BodyFrame {
   int32_t state;
   int32_t until;
   int sprite;
-  int32_t offset1;  // x offset from cell * 60, player 1
+  int32_t offset1;  // x offset from cell * kCellPitch, player 1
   int32_t offset2;  // player 2
   int32_t y;
 };
@@ -70,7 +69,7 @@ bool isPlayer1(const Fighter& f) {
 
 void drawSprite(const Fighter& f, int sprite, int32_t offset1, int32_t offset2, int32_t y) {
   const int base = isPlayer1(f) ? 0 : kSpritesPerPlayer;
-  const int32_t x = f.cell * kCellWidth + (isPlayer1(f) ? offset1 : offset2);
+  const int32_t x = f.cell * kCellPitch + (isPlayer1(f) ? offset1 : offset2);
   kit::drawGraphic(x, y, spriteTable[base + sprite], 1);
 }
 

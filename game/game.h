@@ -169,7 +169,18 @@ struct RoundState {
 
 extern RoundState roundState;
 
-constexpr int32_t kRoundFrames = 1800;
+// The rules' numbers, each defined here once.
+constexpr int32_t kRoundFrames = 1800;  // the fight's clock
+constexpr int32_t kWinsForMatch = 5;    // round wins that take the match
+// The introduction shows counts 0 to kIntroFrames - 1; from kIntroFightFrom on
+// it shows "FIGHT!" with its call and remembers the players' key presses.
+constexpr int32_t kIntroFrames = 180;
+constexpr int32_t kIntroFightFrom = 140;
+// The board: cells 0 to kLastCell, kCellPitch pixels apart.
+constexpr int32_t kCells = 10;
+constexpr int32_t kLastCell = kCells - 1;
+constexpr int32_t kCellPitch = 60;
+constexpr int32_t kStartHealth = 4;  // health blocks at a round's start
 
 void updateFighters();
 void resetMatch();

@@ -9,16 +9,18 @@ constexpr uint32_t kFloorGrey = 0xB0B0B0;
 constexpr uint32_t kClockRed = 0xFF0000;
 constexpr uint32_t kGreen = 0x80FF80;
 constexpr uint32_t kYellow = 0xFFFF00;
-constexpr int32_t kCells = 10;
-constexpr int32_t kHealthBoxes = 4;
+constexpr int32_t kFloorInset = 22;  // a floor tile's left edge within its cell
+constexpr int32_t kFloorTile = 56;
+constexpr int32_t kFloorY = 422;
+constexpr int32_t kHealthBoxes = kStartHealth;
 constexpr int32_t kMessageY = 200;
 constexpr int32_t kReadyFrom = 90, kReadyTo = 129;
-constexpr int32_t kFightFrom = 140, kFightTo = 179;
 constexpr int32_t kRoundTitleTo = 59;
 
 void drawFloor() {
   for (int32_t c = 0; c < kCells; ++c) {
-    kit::drawBox(22 + 60 * c, 422, 78 + 60 * c, 478, kFloorGrey, 1);
+    const int32_t x = kFloorInset + kCellPitch * c;
+    kit::drawBox(x, kFloorY, x + kFloorTile, kFloorY + kFloorTile, kFloorGrey, 1);
   }
 }
 
@@ -57,8 +59,9 @@ void showMessage(int32_t x, uint32_t colour, const char* text) {
   kit::drawText(x, kMessageY, text, colour, fontLarge, kBlack, 0);
 }
 
+// Both one win short of the match.
 bool finalRound() {
-  return roundState.redWins == 4 && roundState.blueWins == 4;
+  return roundState.redWins == kWinsForMatch - 1 && roundState.blueWins == kWinsForMatch - 1;
 }
 
 void runIntroMessages() {
@@ -73,20 +76,20 @@ void runIntroMessages() {
   if (f >= kReadyFrom && f <= kReadyTo) {
     kit::drawFormattedText(210, kMessageY, kWhite, fontLarge, "READY");
   }
-  if (f >= kFightFrom && f <= kFightTo) {
+  if (f >= kIntroFightFrom && f < kIntroFrames) {
     kit::drawFormattedText(190, kMessageY, kYellow, fontLarge, "FIGHT!");
   }
   if (f == 0) {
     playCall(finalRound() ? SoundFinalRound : roundState.roundNumber);
   }
-  if (f == kFightFrom) {
+  if (f == kIntroFightFrom) {
     playCall(SoundFight);
   }
 }
 
 void runMatchOverMessage() {
-  const bool redDone = roundState.redWins >= 5;
-  const bool blueDone = roundState.blueWins >= 5;
+  const bool redDone = roundState.redWins >= kWinsForMatch;
+  const bool blueDone = roundState.blueWins >= kWinsForMatch;
   const bool firstFrame = roundState.phaseFrames == 0;
   if (redDone && blueDone) {
     showMessage(240, kGreen, "DRAW");

@@ -7,11 +7,8 @@ RoundState roundState;
 
 namespace {
 
-constexpr int32_t kIntroFrames = 180;
-constexpr int32_t kIntroBufferFrom = 140;
 constexpr int32_t kKnockOutFrames = 120;
 constexpr int32_t kLongCloseFrames = 240;  // double knock-out, time-up, match result
-constexpr int32_t kWinsForMatch = 5;
 
 void enterPhase(RoundPhase phase) {
   roundState.phase = phase;
@@ -19,7 +16,7 @@ void enterPhase(RoundPhase phase) {
 }
 
 void runIntro() {
-  if (roundState.phaseFrames >= kIntroBufferFrom) {
+  if (roundState.phaseFrames >= kIntroFightFrom) {
     player1.bufferCommand();
     player2.bufferCommand();
   }
