@@ -74,20 +74,16 @@ class RandomKeys {
   std::vector<int> held_;
 };
 
-// One keyboard read as the frame loop makes it.
-void readKeys(const std::vector<int>& codesDown) {
+// One frame of the game's loop with these keys down (never Escape).
+void frameWith(const std::vector<int>& codesDown) {
   testkit::setKeysDown(codesDown);
-  std::memcpy(prevKeyState, keyState, sizeof keyState);
-  kit::readKeyboard(keyState);
+  runFrame();
 }
 
 // W newly pressed on the title screen starts a match, as a player does.
 void startMatchFromTitle() {
-  readKeys({});
-  readKeys({KeyW});
-  runTitleScene();
-  kit::flip();
-  frameCounter += 1;
+  frameWith({});
+  frameWith({KeyW});
 }
 
 Clock::time_point firstFlipAt;
@@ -135,28 +131,23 @@ std::vector<double> titleFrames(int count) {
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    readKeys({});
+    testkit::setKeysDown({});
     const Clock::time_point start = Clock::now();
-    runTitleScene();
-    kit::flip();
+    runFrame();
     ms.push_back(millisBetween(start, Clock::now()));
-    frameCounter += 1;
   }
   return ms;
 }
 
-// A match frame's time and its four parts, to show where it goes.
-enum Part { Whole, Update, Clear, Draw, Flip, kParts };
-
 struct MatchRun {
-  std::array<std::vector<double>, kParts> ms;
+  std::vector<double> ms;
   int matches = 0;
   int rounds = 0;
 };
 
 MatchRun matchFrames(int count) {
   MatchRun run;
-  for (std::vector<double>& part : run.ms) part.reserve(static_cast<size_t>(count));
+  run.ms.reserve(static_cast<size_t>(count));
   RandomKeys keys(20240611u);
   int32_t lastRound = 0;
   for (int i = 0; i < count; ++i) {
@@ -165,22 +156,10 @@ MatchRun matchFrames(int count) {
       run.matches += 1;
       lastRound = 0;
     }
-    readKeys(keys.next());
+    testkit::setKeysDown(keys.next());
     const Clock::time_point start = Clock::now();
-    updateRound();
-    const Clock::time_point updated = Clock::now();
-    kit::drawBox(0, 0, kit::kScreenWidth, kit::kScreenHeight, kWhite, 1);
-    const Clock::time_point cleared = Clock::now();
-    drawMatch();
-    const Clock::time_point drawn = Clock::now();
-    kit::flip();
-    const Clock::time_point flipped = Clock::now();
-    run.ms[Whole].push_back(millisBetween(start, flipped));
-    run.ms[Update].push_back(millisBetween(start, updated));
-    run.ms[Clear].push_back(millisBetween(updated, cleared));
-    run.ms[Draw].push_back(millisBetween(cleared, drawn));
-    run.ms[Flip].push_back(millisBetween(drawn, flipped));
-    frameCounter += 1;
+    runFrame();
+    run.ms.push_back(millisBetween(start, Clock::now()));
     if (roundState.roundNumber != lastRound) {
       lastRound = roundState.roundNumber;
       run.rounds += 1;
@@ -232,7 +211,7 @@ int main(int argc, char** argv) {
   const Summary title = summarise(titleFrames(kTitleFrames));
   const MatchRun match = matchFrames(matchCount);
   closeKit();
-  const Summary play = summarise(match.ms[Whole]);
+  const Summary play = summarise(match.ms);
   const double rssMb = static_cast<double>(peakRssKiB()) * 1024.0 / 1e6;
 
   std::printf("talvo-bench: test kit, real back buffer, no pacing\n");
@@ -241,12 +220,6 @@ int main(int argc, char** argv) {
   std::printf("  title frames: %d; start-up: median of %d runs\n\n", kTitleFrames, kStartupRuns);
   std::printf("  %-24s %14s  %-12s\n", "measure", "figure", "target");
   printFrameRows("match", play, true);
-  const char* partNames[kParts] = {"", "updateRound", "clear", "drawMatch", "flip"};
-  for (int part = Update; part < kParts; ++part) {
-    char what[64];
-    std::snprintf(what, sizeof what, "  %s median", partNames[part]);
-    printRow(what, summarise(match.ms[part]).median, "ms");
-  }
   printFrameRows("title", title, false);
   printRow("start-up", startup, "ms", "<= 1000 ms", startup <= 1000.0);
   printRow("peak RSS", rssMb, "MB", "<= 150 MB", rssMb <= 150.0);

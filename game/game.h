@@ -29,8 +29,15 @@ enum KeyCode : int {
 
 // 0 up, 1 newly pressed, 2 just released, 3 held.
 int keyEdge(int code);
+// This frame's keys into keyState, the last frame's into prevKeyState.
+void readKeyboard();
 
 void runGame();
+// One frame of runGame's loop, all but its pacing: the keyboard read, the
+// Escape test, the current scene drawn and flipped, the frame counted (from
+// the top back to 0). False when Escape ends the game: that frame shows and
+// counts nothing.
+bool runFrame();
 void runTitleScene();
 
 // --- assets ------------------------------------------------------------------

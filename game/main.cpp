@@ -29,11 +29,6 @@ int32_t millisSince(int32_t mark) {
   return static_cast<int32_t>(static_cast<uint32_t>(kit::millis()) - static_cast<uint32_t>(mark));
 }
 
-void readKeyboard() {
-  std::memcpy(prevKeyState, keyState, sizeof keyState);
-  kit::readKeyboard(keyState);
-}
-
 void clearScreen() {
   kit::drawBox(0, 0, kit::kScreenWidth, kit::kScreenHeight, kWhite, 1);
 }
@@ -76,6 +71,14 @@ void runMatchScene() {
   drawMatch();
 }
 
+void runScene() {
+  if (scene == SceneTitle) {
+    runTitleScene();
+  } else {
+    runMatchScene();
+  }
+}
+
 void unregisterFont() {
   if (kit::removePrivateFont(fontPath) == 0) {
     kit::messageBox("remove failure", "");
@@ -86,6 +89,22 @@ void unregisterFont() {
 
 int keyEdge(int code) {
   return keyState[code] + 2 * prevKeyState[code];
+}
+
+void readKeyboard() {
+  std::memcpy(prevKeyState, keyState, sizeof keyState);
+  kit::readKeyboard(keyState);
+}
+
+bool runFrame() {
+  readKeyboard();
+  if (keyEdge(KeyEscape) != 0) {
+    return false;
+  }
+  runScene();
+  kit::flip();
+  countFrame();
+  return true;
 }
 
 void runTitleScene() {
@@ -99,18 +118,7 @@ void runGame() {
   loadAssets();
   frameMark = kit::millis();
   if (kit::processMessages() != -1) {
-    for (;;) {
-      readKeyboard();
-      if (keyEdge(KeyEscape) != 0) {
-        break;
-      }
-      if (scene == SceneTitle) {
-        runTitleScene();
-      } else {
-        runMatchScene();
-      }
-      kit::flip();
-      countFrame();
+    while (runFrame()) {
       paceFrame();
       if (kit::processMessages() == -1) {
         break;

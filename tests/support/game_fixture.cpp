@@ -32,17 +32,12 @@ void GameLogicTest::SetUp() {
 
 void GameLogicTest::setKeys(const std::vector<int>& codesDown) {
   testkit::setKeysDown(codesDown);
-  std::memcpy(prevKeyState, keyState, sizeof keyState);
-  kit::readKeyboard(keyState);
+  readKeyboard();
 }
 
 void GameLogicTest::matchFrame(const std::vector<int>& codesDown) {
-  setKeys(codesDown);
-  updateRound();
-  kit::drawBox(0, 0, kit::kScreenWidth, kit::kScreenHeight, kWhite, 1);
-  drawMatch();
-  kit::flip();
-  frameCounter += 1;
+  testkit::setKeysDown(codesDown);
+  ASSERT_TRUE(runFrame()) << "Escape ended the game";
 }
 
 void GameLogicTest::matchFrames(int n) {

@@ -28,8 +28,8 @@ class GameLogicTest : public ::testing::Test {
   // One keyboard frame: the previous state becomes the keys of the last call.
   void setKeys(const std::vector<int>& codesDown);
 
-  // Runs one match frame as the frame loop does (keyboard, updateRound, clear,
-  // drawMatch, flip) with the given keys held.
+  // Runs one frame of the frame loop (keyboard, updateRound, clear, drawMatch,
+  // flip, count while the scene is the match) with the given keys held.
   void matchFrame(const std::vector<int>& codesDown = {});
   // Runs n match frames with no key held.
   void matchFrames(int n);
