@@ -1,5 +1,7 @@
 // The fighter's frame-by-frame state machine: what each state does with the
 // keys, when it ends, and the remembered command that follows it.
+#include <iterator>
+
 #include "game/game.h"
 
 namespace {
@@ -12,20 +14,33 @@ struct TimedState {
   bool specialWindow;  // the other attack key in frames 1..4 starts the special
 };
 
+// The timed states are Punch to HitBySpecial; one row each, in state order,
+// so that the row of a timed state is found by its value.
+constexpr int32_t kFirstTimed = Punch;
+constexpr int32_t kLastTimed = HitBySpecial;
 constexpr TimedState kTimedStates[] = {
     {Punch, 20, 30, true},      {HitByPunch, 10, 21, false}, {Kick, 60, 90, true},
     {HitByKick, 30, 63, false}, {Special, 40, 70, false},    {HitBySpecial, 30, 63, false},
 };
 
+// update() takes every state after the steps up to kLastTimed as timed.
+constexpr bool everyTimedStateHasItsRow() {
+  if (kFirstTimed != StepBack + 1 || std::size(kTimedStates) != kLastTimed - kFirstTimed + 1)
+    return false;
+  for (int32_t i = 0; i <= kLastTimed - kFirstTimed; ++i) {
+    if (kTimedStates[i].state != kFirstTimed + i)
+      return false;
+  }
+  return true;
+}
+static_assert(everyTimedStateHasItsRow(), "kTimedStates needs one row per timed state, in order");
+
 constexpr int32_t kStepFrames = 6;
 constexpr int32_t kSpecialWindowEnd = 5;
 
-const TimedState* timedState(int32_t state) {
-  for (const TimedState& t : kTimedStates) {
-    if (t.state == state)
-      return &t;
-  }
-  return nullptr;
+// Only for kFirstTimed <= state <= kLastTimed.
+const TimedState& timedState(int32_t state) {
+  return kTimedStates[state - kFirstTimed];
 }
 
 }  // namespace
@@ -78,7 +93,7 @@ void Fighter::runIdleLogic() {
 void Fighter::update() {
   stateFrames += 1;
   stepDelta = 0;
-  if (state < Idle || state > HitBySpecial) {
+  if (state < Idle || state > kLastTimed) {
     return;  // knocked out: no input until the next round
   }
   if (state == Idle) {
@@ -94,8 +109,8 @@ void Fighter::update() {
     return;
   }
 
-  const TimedState* timed = timedState(state);
-  if (timed->specialWindow && stateFrames < kSpecialWindowEnd) {
+  const TimedState& timed = timedState(state);
+  if (timed.specialWindow && stateFrames < kSpecialWindowEnd) {
     const int otherKey = state == Punch ? kickKeyEdge() : punchKeyEdge();
     if (otherKey == 1) {
       startSpecial();
@@ -103,10 +118,10 @@ void Fighter::update() {
   }
   // The thresholds stay those of the state the update began in; a special
   // just started has stateFrames 0 and passes neither.
-  if (stateFrames >= timed->bufferFrom) {
+  if (stateFrames >= timed.bufferFrom) {
     bufferCommand();
   }
-  if (stateFrames >= timed->endAt) {
+  if (stateFrames >= timed.endAt) {
     state = Idle;
     stateFrames = 0;
     applyBufferedCommand();
