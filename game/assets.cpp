@@ -27,22 +27,25 @@ constexpr const char* kMusicFiles[kMusicCount] = {
 };
 
 struct SoundFile {
-  int slot;
+  SoundSlot slot;
   const char* path;
 };
 // In load order.
 constexpr SoundFile kSoundFiles[kSoundCount] = {
-    {10, "sound/se/doubleKO.wav"}, {11, "sound/se/fight.wav"},    {0, "sound/se/finalround.wav"},
-    {12, "sound/se/fire.wav"},     {13, "sound/se/jaku_hit.wav"}, {14, "sound/se/KO.wav"},
-    {15, "sound/se/kyou_hit.wav"}, {1, "sound/se/round1.wav"},    {2, "sound/se/round2.wav"},
-    {3, "sound/se/round3.wav"},    {4, "sound/se/round4.wav"},    {5, "sound/se/round5.wav"},
-    {6, "sound/se/round6.wav"},    {7, "sound/se/round7.wav"},    {8, "sound/se/round8.wav"},
-    {18, "sound/se/step.wav"},     {17, "sound/se/shou_hit.wav"}, {16, "sound/se/redwin.wav"},
-    {9, "sound/se/bluewin.wav"},   {19, "sound/se/timeup.wav"},
+    {SoundDoubleKO, "sound/se/doubleKO.wav"},     {SoundFight, "sound/se/fight.wav"},
+    {SoundFinalRound, "sound/se/finalround.wav"}, {SoundFire, "sound/se/fire.wav"},
+    {SoundWeakHit, "sound/se/jaku_hit.wav"},      {SoundKO, "sound/se/KO.wav"},
+    {SoundStrongHit, "sound/se/kyou_hit.wav"},    {SoundRound1, "sound/se/round1.wav"},
+    {SoundRound2, "sound/se/round2.wav"},         {SoundRound3, "sound/se/round3.wav"},
+    {SoundRound4, "sound/se/round4.wav"},         {SoundRound5, "sound/se/round5.wav"},
+    {SoundRound6, "sound/se/round6.wav"},         {SoundRound7, "sound/se/round7.wav"},
+    {SoundRound8, "sound/se/round8.wav"},         {SoundStep, "sound/se/step.wav"},
+    {SoundRisingHit, "sound/se/shou_hit.wav"},    {SoundRedWin, "sound/se/redwin.wav"},
+    {SoundBlueWin, "sound/se/bluewin.wav"},       {SoundTimeUp, "sound/se/timeup.wav"},
 };
 
 struct SoundVolume {
-  int slot;
+  SoundSlot slot;
   int volume;
 };
 // In the order they are set; the other slots keep full volume.

@@ -66,7 +66,15 @@ enum SpriteIndex : int {
 };
 
 enum SoundSlot : int {
-  SoundFinalRound = 0,  // 1..8 are the numbered round calls
+  SoundFinalRound = 0,
+  SoundRound1 = 1,  // the call of round n is in slot n
+  SoundRound2 = 2,
+  SoundRound3 = 3,
+  SoundRound4 = 4,
+  SoundRound5 = 5,
+  SoundRound6 = 6,
+  SoundRound7 = 7,
+  SoundRound8 = 8,
   SoundBlueWin = 9,
   SoundDoubleKO = 10,
   SoundFight = 11,
