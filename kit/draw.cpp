@@ -158,14 +158,7 @@ void setBlendMode(int mode, int param) {
 }
 
 void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
-  frontend::Note note{testkit::Call::Box};
-  note.x = x1;
-  note.y = y1;
-  note.a = x2;
-  note.b = y2;
-  note.c = fill;
-  note.colour = colour;
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::Box, kNoHandle, nullptr, x2, y2, fill, x1, y1, colour);
 
   if (x2 <= x1 || y2 <= y1)
     return;
@@ -198,12 +191,7 @@ void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
 }
 
 void drawGraphic(int x, int y, int handle, int transparent) {
-  frontend::Note note{testkit::Call::Graphic};
-  note.handle = handle;
-  note.x = x;
-  note.y = y;
-  note.a = gBlendMode;
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::Graphic, handle, nullptr, gBlendMode, 0, 0, x, y);
 
   const core::Graphic* g = core::graphic(handle);
   if (g == nullptr)
@@ -235,10 +223,7 @@ void drawGraphic(int x, int y, int handle, int transparent) {
 
 int loadImage(const char* path, int /*flags*/) {
   const int handle = decodeImage(path);
-  frontend::Note note{testkit::Call::LoadImage};
-  note.handle = handle;
-  note.text = path != nullptr ? path : "";
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::LoadImage, handle, path);
   return handle;
 }
 

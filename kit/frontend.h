@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-#include "kit/testkit.h"
-
 namespace kit::frontend {
 
 struct Settings {
@@ -35,9 +33,26 @@ bool allowFontRemoval();
 // Audio driver to force, or nullptr for the system's choice.
 const char* forcedAudioDriver();
 
+// The kit calls a front end may record, with what each one carries.
+enum class Call {
+  PlaySound,   // handle, a = play type, b = restart flag
+  StopSound,   // handle
+  SetVolume,   // handle, a = volume
+  LoadSound,   // handle (result), text = path, a = buffer count
+  LoadImage,   // handle (result), text = path
+  CreateFont,  // handle (result), text = face, a = size, b = edge size
+  AddFont,     // handle = result, text = path
+  RemoveFont,  // handle = result, text = path
+  Text,        // handle = font, text = text after formatting, x, y, colour
+  Graphic,     // handle, x, y, a = blend mode
+  Box,         // x, y, a = x2, b = y2, colour, c = fill
+  MessageBox,  // text, caption
+  Flip,
+};
+
 // One kit call worth recording; `text` lives only during the call.
 struct Note {
-  testkit::Call call;
+  Call call;
   int handle = -1;
   int x = 0, y = 0;
   int a = 0, b = 0, c = 0;
@@ -45,7 +60,16 @@ struct Note {
   const char* text = "";
   const char* caption = "";  // message boxes only
 };
+// The test front end keeps the note; the real one drops it.
 void record(const Note& note);
+
+// A kit call's record in one line; a null text or caption is recorded as "".
+inline void recordCall(Call call, int handle = -1, const char* text = nullptr, int a = 0, int b = 0,
+                       int c = 0, int x = 0, int y = 0, uint32_t colour = 0,
+                       const char* caption = nullptr) {
+  record(Note{call, handle, x, y, a, b, c, colour, text != nullptr ? text : "",
+              caption != nullptr ? caption : ""});
+}
 // Any other kit call (not a clock read) came in between.
 void noteCall();
 

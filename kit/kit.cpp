@@ -123,16 +123,15 @@ void readKeyboard(uint8_t keys[256]) {
 }
 
 void flip() {
-  frontend::record(frontend::Note{testkit::Call::Flip});
+  frontend::recordCall(frontend::Call::Flip);
   frontend::present(core::pixels());
 }
 
 void messageBox(const char* text, const char* caption) {
-  frontend::Note note{testkit::Call::MessageBox};
-  note.text = text != nullptr ? text : "";
-  note.caption = caption != nullptr ? caption : "";
-  frontend::record(note);
-  frontend::showMessage(note.text, note.caption);
+  text = text != nullptr ? text : "";
+  caption = caption != nullptr ? caption : "";
+  frontend::recordCall(frontend::Call::MessageBox, kNoHandle, text, 0, 0, 0, 0, 0, 0, caption);
+  frontend::showMessage(text, caption);
 }
 
 }  // namespace kit

@@ -169,19 +169,12 @@ const Sound* sound(int handle) {
 
 int loadSound(const char* path, int bufferCount, int /*shareHandle*/) {
   const int handle = decodeSound(path, bufferCount);
-  frontend::Note note{testkit::Call::LoadSound};
-  note.handle = handle;
-  note.text = path != nullptr ? path : "";
-  note.a = bufferCount;
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::LoadSound, handle, path, bufferCount);
   return handle;
 }
 
 void setSoundVolume(int volume, int handle) {
-  frontend::Note note{testkit::Call::SetVolume};
-  note.handle = handle;
-  note.a = volume;
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::SetVolume, handle, nullptr, volume);
 
   core::Sound* s = findSound(handle);
   if (s == nullptr)
@@ -192,11 +185,7 @@ void setSoundVolume(int volume, int handle) {
 }
 
 void playSound(int handle, int playType, int restart) {
-  frontend::Note note{testkit::Call::PlaySound};
-  note.handle = handle;
-  note.a = playType;
-  note.b = restart;
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::PlaySound, handle, nullptr, playType, restart);
 
   core::Sound* s = findSound(handle);
   if (s == nullptr)
@@ -212,9 +201,7 @@ void playSound(int handle, int playType, int restart) {
 }
 
 void stopSound(int handle) {
-  frontend::Note note{testkit::Call::StopSound};
-  note.handle = handle;
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::StopSound, handle);
 
   const core::Sound* s = findSound(handle);
   if (s == nullptr)

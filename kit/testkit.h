@@ -7,25 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/frontend.h"
+
 namespace testkit {
 
-// One recorded kit call.
-enum class Call {
-  PlaySound,   // handle, a = play type, b = restart flag
-  StopSound,   // handle
-  SetVolume,   // handle, a = volume
-  LoadSound,   // handle (result), text = path, a = buffer count
-  LoadImage,   // handle (result), text = path
-  CreateFont,  // handle (result), text = face, a = size, b = edge size
-  AddFont,     // handle = result, text = path
-  RemoveFont,  // handle = result, text = path
-  Text,        // handle = font, text = text after formatting, x, y, colour
-  Graphic,     // handle, x, y, a = blend mode
-  Box,         // x, y, a = x2, b = y2, colour, c = fill
-  MessageBox,  // text, caption
-  Flip,
-};
+// What kind of kit call a record is, and which of its fields it fills.
+using Call = kit::frontend::Call;
 
+// One recorded kit call.
 struct Record {
   Call call;
   int handle = -1;

@@ -240,13 +240,7 @@ void paintPass(const Font& font, int x, int y, const char* text, uint8_t which, 
 
 void drawString(int x, int y, const char* text, uint32_t colour, int fontHandle,
                 uint32_t edgeColour) {
-  frontend::Note note{testkit::Call::Text};
-  note.handle = fontHandle;
-  note.x = x;
-  note.y = y;
-  note.colour = colour;
-  note.text = text != nullptr ? text : "";
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::Text, fontHandle, text, 0, 0, 0, x, y, colour);
 
   const Font* font = findFont(fontHandle);
   if (font == nullptr || text == nullptr)
@@ -279,12 +273,7 @@ void forgetPrivateFonts() {
 int CreateFontToHandle(const char* face, int size, int /*thickness*/, int fontType, int /*charSet*/,
                        int edgeSize, int italic, int /*reuseHandle*/) {
   const int handle = createFont(face, size, fontType, edgeSize, italic);
-  frontend::Note note{testkit::Call::CreateFont};
-  note.handle = handle;
-  note.text = face != nullptr ? face : "";
-  note.a = size;
-  note.b = edgeSize;
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::CreateFont, handle, face, size, edgeSize);
   return handle;
 }
 
@@ -321,10 +310,7 @@ int addPrivateFont(const char* path) {
     }
     TTF_Quit();
   }
-  frontend::Note note{testkit::Call::AddFont};
-  note.handle = added;
-  note.text = path != nullptr ? path : "";
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::AddFont, added, path);
   return added;
 }
 
@@ -339,10 +325,7 @@ int removePrivateFont(const char* path) {
       removed = 1;
     }
   }
-  frontend::Note note{testkit::Call::RemoveFont};
-  note.handle = removed;
-  note.text = path != nullptr ? path : "";
-  frontend::record(note);
+  frontend::recordCall(frontend::Call::RemoveFont, removed, path);
   return removed;
 }
 
