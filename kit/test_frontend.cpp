@@ -7,7 +7,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "kit/core.h"
 #include "kit/frontend.h"
@@ -43,7 +45,7 @@ State& state() {
   return s;
 }
 
-void (*gOnFlip)(int) = nullptr;
+std::function<void(int)> gOnFlip;
 
 }  // namespace
 
@@ -69,7 +71,7 @@ void present(const uint32_t* pixels) {
   if (work != s.workAtFlip.end())
     s.clock += static_cast<uint32_t>(work->second);
   s.readsInRow = 0;
-  if (gOnFlip != nullptr)
+  if (gOnFlip)
     gOnFlip(frame);
 }
 
@@ -196,8 +198,8 @@ int flips() {
   return state().flips;
 }
 
-void onFlip(void (*callback)(int frame)) {
-  gOnFlip = callback;
+void onFlip(std::function<void(int frame)> callback) {
+  gOnFlip = std::move(callback);
 }
 
 const std::vector<Record>& records() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ int flips();
 
 // Called after every flip, before the flip returns (the frame number is the
 // 0-based count of flips). Used by the replay tool to write its trace.
-void onFlip(void (*callback)(int frame));
+// An empty callback stops the calls.
+void onFlip(std::function<void(int frame)> callback);
 
 // Every recorded call since reset(), in call order.
 const std::vector<Record>& records();

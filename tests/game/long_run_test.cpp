@@ -46,27 +46,15 @@ class DrivenRunTest : public FreshRunTest {
     player2 = Fighter{};
   }
 
-  int drive(Player player) {
-    current() = &player;
+  int drive(const Player& player) {
     testkit::setKeysDown({});
-    testkit::onFlip(onFlip);
-    const int result = WinMain(nullptr, nullptr, const_cast<char*>(""), 1);
-    testkit::onFlip(nullptr);
-    current() = nullptr;
-    return result;
+    return runWinMain([&player](int frame) { testkit::setKeysDown(player(frame)); });
   }
 
   static bool fontRemoved() {
     const std::vector<Record> removals = runs::allOf(Call::RemoveFont);
     return removals.size() == 1 && removals[0].handle != 0;
   }
-
- private:
-  static Player*& current() {
-    static Player* player = nullptr;
-    return player;
-  }
-  static void onFlip(int frame) { testkit::setKeysDown((*current())(frame)); }
 };
 
 // --- random matches ----------------------------------------------------------------

@@ -3,19 +3,6 @@
 
 #include <cstring>
 
-#include "tests/replay/trace.h"
-
-namespace {
-
-std::vector<std::string>* runTrace = nullptr;
-
-void collectTraceLine(int frame) {
-  if (runTrace != nullptr)
-    runTrace->push_back(trace::frameLine(frame));
-}
-
-}  // namespace
-
 void GameLogicTest::SetUp() {
   testkit::reset();
   std::memset(keyState, 0, sizeof keyState);
@@ -71,24 +58,6 @@ std::vector<testkit::Record> GameLogicTest::frameGraphics() const {
       out.push_back(r);
   }
   return out;
-}
-
-void GameRunTest::SetUp() {
-  testkit::reset();
-  // A fresh program starts with both keyboard states up.
-  std::memset(keyState, 0, sizeof keyState);
-  std::memset(prevKeyState, 0, sizeof prevKeyState);
-  traceLines.clear();
-}
-
-int GameRunTest::run(const std::vector<std::vector<int>>& frames) {
-  testkit::setScript(frames);
-  runTrace = &traceLines;
-  testkit::onFlip(collectTraceLine);
-  const int result = WinMain(nullptr, nullptr, const_cast<char*>(""), 1);
-  testkit::onFlip(nullptr);
-  runTrace = nullptr;
-  return result;
 }
 
 std::string soundNameOf(int handle) {

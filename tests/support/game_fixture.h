@@ -43,17 +43,6 @@ class GameLogicTest : public ::testing::Test {
   std::vector<testkit::Record> frameGraphics() const;
 };
 
-// A whole run of the program from WinMain on the test kit, in the asset folder,
-// with real assets. Collects one trace line per frame.
-class GameRunTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  // Runs WinMain with the given keyboard script; returns its result.
-  int run(const std::vector<std::vector<int>>& frames);
-
-  std::vector<std::string> traceLines;  // one per flipped frame
-};
-
 // "se<slot>"/"bgm<entry>" for a handle held in the game's tables, else "".
 std::string soundNameOf(int handle);
 // The pixel 0x00RRGGBB at (x, y) of the back buffer.

@@ -95,45 +95,42 @@ class ScopedWorkingDir {
 
 }  // namespace runs
 
-// GameRunTest as a fresh process starts it: both keyboard arrays all 0 (a
-// run before this one may have ended with keys down). Also runs with a hook
-// called at every flip, before the frame is counted.
-class FreshRunTest : public GameRunTest {
+// A whole run of the program from WinMain on the test kit, in the asset
+// folder, with real assets, as a fresh process starts it: both keyboard
+// arrays all 0 (a run before this one may have ended with keys down).
+class FreshRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GameRunTest::SetUp();
-    std::memset(keyState, 0, sizeof keyState);
-    std::memset(prevKeyState, 0, sizeof prevKeyState);
-  }
-
   using FlipHook = std::function<void(int frame)>;
 
+  void SetUp() override {
+    testkit::reset();
+    std::memset(keyState, 0, sizeof keyState);
+    std::memset(prevKeyState, 0, sizeof prevKeyState);
+    traceLines.clear();
+  }
+
+  // Runs WinMain with the given keyboard script, a trace line taken at every
+  // flip; returns its result.
+  int run(const runs::Script& frames) { return runHooked(frames, nullptr); }
+
   // Like run(), with `hook` called at every flip after the trace line is taken.
-  int runHooked(const runs::Script& frames, FlipHook hook) {
+  int runHooked(const runs::Script& frames, const FlipHook& hook) {
     testkit::setScript(frames);
-    hookLines() = &traceLines;
-    flipHook() = std::move(hook);
+    return runWinMain([this, &hook](int frame) {
+      traceLines.push_back(trace::frameLine(frame));
+      if (hook)
+        hook(frame);
+    });
+  }
+
+  // Runs WinMain on whatever keyboard the test kit was given, with `onFlip`
+  // called at every flip, before the frame is counted; returns its result.
+  static int runWinMain(const FlipHook& onFlip) {
     testkit::onFlip(onFlip);
     const int result = WinMain(nullptr, nullptr, const_cast<char*>(""), 1);
     testkit::onFlip(nullptr);
-    flipHook() = nullptr;
-    hookLines() = nullptr;
     return result;
   }
 
- private:
-  static std::vector<std::string>*& hookLines() {
-    static std::vector<std::string>* lines = nullptr;
-    return lines;
-  }
-  static FlipHook& flipHook() {
-    static FlipHook hook;
-    return hook;
-  }
-  static void onFlip(int frame) {
-    if (hookLines() != nullptr)
-      hookLines()->push_back(trace::frameLine(frame));
-    if (flipHook())
-      flipHook()(frame);
-  }
+  std::vector<std::string> traceLines;  // one per flipped frame
 };
