@@ -215,27 +215,6 @@ void damageFile(const fs::path& root, Asset file, Damage damage) {
 
 // --- the runs ------------------------------------------------------------------
 
-// A fresh directory under /tmp, removed with everything in it at the end.
-class TempTree {
- public:
-  TempTree() {
-    char name[] = "/tmp/talvo-badfile-XXXXXX";
-    if (mkdtemp(name) != nullptr)
-      path_ = name;
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    if (!path_.empty())
-      fs::remove_all(path_, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 runs::Script theScript() {
   return runs::script(kFrames, {{kStartFrame, {KeyW}}});
 }
@@ -336,7 +315,7 @@ class BadFileTest : public FreshRunTest, public ::testing::WithParamInterface<Ba
   };
 
   int runDamaged(const BadFile& c, Seen* seen) {
-    TempTree tree;
+    runs::TempDir tree;
     EXPECT_FALSE(tree.path().empty());
     std::error_code error;
     fs::copy(fs::current_path(), tree.path(), fs::copy_options::recursive, error);

@@ -113,27 +113,6 @@ std::vector<int> tableHandles() {
   return out;
 }
 
-// A fresh directory under /tmp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/talvo-assets-XXXXXX";
-    if (mkdtemp(name) != nullptr)
-      path_ = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty())
-      fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 using AssetLoadTest = FreshRunTest;
 
 TEST_F(AssetLoadTest, LoadsEverythingOnceInOrderWithItsValues) {
@@ -191,7 +170,7 @@ TEST_F(AssetLoadTest, FirstFrameRunsTheTitleAtCountZero) {
 }
 
 TEST_F(AssetLoadTest, EmptyDirectoryShowsOneBoxAndRunsWithNothingLoaded) {
-  TempDir empty;
+  runs::TempDir empty;
   ASSERT_FALSE(empty.path().empty());
   int result = 0;
   {
@@ -243,7 +222,7 @@ TEST_F(AssetLoadTest, OneMissingImageEmptiesOnlyItsEntry) {
   const std::vector<std::string> fullTrace = traceLines;
   const std::vector<std::string> fullLoads = loadingCalls();
 
-  TempDir copy;
+  runs::TempDir copy;
   ASSERT_FALSE(copy.path().empty());
   std::error_code error;
   fs::copy(fs::current_path(), copy.path(), fs::copy_options::recursive, error);

@@ -136,7 +136,7 @@ TEST_F(FighterBufferTest, EveryKeyCombinationGivesTheCommandOfHighestPriority) {
   const uint8_t flags[] = {SpecialNotEarned, SpecialReady, SpecialSpent};
   const int32_t earlierCommands[] = {CommandNone, CommandSpecial, CommandStepLeft};
   for (const bool red : {true, false}) {
-    const PlayerKeys& keys = red ? kRedKeys : kBlueKeys;
+    const PlayerKeys& keys = red ? play::kKeys1 : play::kKeys2;
     for (int combo = 0; combo < 16; ++combo) {
       const bool left = combo & 1, right = combo & 2, punch = combo & 4, kick = combo & 8;
       std::vector<int> down;
@@ -205,7 +205,7 @@ TEST_F(FighterBufferTest, OnlyFreshPressesCountAndTheLatestOneWins) {
        {{{P}, CommandPunch}, {{P, K}, CommandKick}}},
   };
   for (const bool red : {true, false}) {
-    const PlayerKeys& keys = red ? kRedKeys : kBlueKeys;
+    const PlayerKeys& keys = red ? play::kKeys1 : play::kKeys2;
     const int codes[] = {keys.left, keys.right, keys.punch, keys.kick};
     for (const BufferScript& script : scripts) {
       SCOPED_TRACE(std::string(red ? "player1: " : "player2: ") + script.name);
@@ -249,7 +249,7 @@ TEST_F(FighterBufferTest, TheOtherPlayersKeysAreIgnored) {
     SCOPED_TRACE(red ? "player1" : "player2");
     Fighter f = red ? redFighter() : blueFighter();
     f.specialFlag = SpecialReady;
-    const PlayerKeys& other = red ? kBlueKeys : kRedKeys;
+    const PlayerKeys& other = red ? play::kKeys2 : play::kKeys1;
     releaseAllKeys();
     setKeys({other.left, other.right, other.punch, other.kick});
     f.bufferCommand();
@@ -318,7 +318,7 @@ TEST_F(FighterStepTest, StepsMoveOneCellUpToTheFloorsEdges) {
       f.stepLeft();
     }
     EXPECT_EQ(f, expected);
-    EXPECT_EQ(frameSounds(), std::vector<std::string>{"se18"});
+    EXPECT_EQ(frameSounds(), std::vector<std::string>{sounds::kStep});
   }
 }
 

@@ -70,7 +70,7 @@ TEST_F(FighterUpdateTest, UpdateFightersAdvancesEachFighterOnce) {
   EXPECT_EQ(at(player2.state, player2.stateFrames), at(StepForward, 0));
   EXPECT_EQ(player1.cell, 4);
   EXPECT_EQ(player2.cell, 5);
-  EXPECT_EQ(frameSounds(), (std::vector<std::string>{"se18", "se18"}));
+  EXPECT_EQ(frameSounds(), (std::vector<std::string>{sounds::kStep, sounds::kStep}));
   setKeys({});
   updateFighters();
   EXPECT_EQ(at(player1.state, player1.stateFrames), at(StepForward, 1));
@@ -158,8 +158,8 @@ TEST_F(FighterIdleLogicTest, StepsAndAttacksFromFreshOrRememberedPresses) {
       EXPECT_EQ(f.stepDelta, c.cellChange);
       EXPECT_EQ(int{f.specialFlag}, int{c.flagAfter});
       EXPECT_EQ(commandName(f.bufferedCommand), "CommandNone") << "used or not, it is gone";
-      EXPECT_EQ(frameSounds(),
-                c.cellChange != 0 ? std::vector<std::string>{"se18"} : std::vector<std::string>{});
+      EXPECT_EQ(frameSounds(), c.cellChange != 0 ? std::vector<std::string>{sounds::kStep}
+                                                 : std::vector<std::string>{});
     }
   }
 }
@@ -173,7 +173,7 @@ TEST_F(FighterIdleLogicTest, AStepStoppedAtTheEdgeStillTakesTheStepAndItsSound) 
   EXPECT_EQ(at(player1.state, player1.stateFrames), at(StepBack, 0));
   EXPECT_EQ(player1.cell, 0);
   EXPECT_EQ(player1.stepDelta, 0);
-  EXPECT_EQ(frameSounds(), std::vector<std::string>{"se18"});
+  EXPECT_EQ(frameSounds(), std::vector<std::string>{sounds::kStep});
 }
 
 // --- steps over time -------------------------------------------------------------
@@ -323,8 +323,8 @@ TEST_F(FighterTimedStateTest, TheEndFrameCarriesOutOnlyTheRememberedCommand) {
       EXPECT_EQ(player1.stepDelta, c.cellChange);
       EXPECT_EQ(int{player1.specialFlag}, int{c.flagAfter});
       EXPECT_EQ(commandName(player1.bufferedCommand), "CommandNone");
-      EXPECT_EQ(frameSounds(),
-                c.cellChange != 0 ? std::vector<std::string>{"se18"} : std::vector<std::string>{});
+      EXPECT_EQ(frameSounds(), c.cellChange != 0 ? std::vector<std::string>{sounds::kStep}
+                                                 : std::vector<std::string>{});
     }
   }
 }

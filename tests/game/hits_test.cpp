@@ -21,13 +21,13 @@ using play::startPhaseAt;
 using play::viewOf;
 using Sounds = std::vector<std::string>;
 
-const std::string kFire = "se12";
-const std::string kWeakHit = "se13";
-const std::string kKoCall = "se14";
-const std::string kStrongHit = "se15";
-const std::string kRisingHit = "se17";
-const std::string kStep = "se18";
-const std::string kDoubleKoCall = "se10";
+using sounds::kDoubleKoCall;
+using sounds::kFire;
+using sounds::kKoCall;
+using sounds::kRisingHit;
+using sounds::kStep;
+using sounds::kStrongHit;
+using sounds::kWeakHit;
 
 class HitTest : public GameLogicTest {
  protected:

@@ -13,6 +13,15 @@
 
 namespace {
 
+using sounds::kAllMusicStopped;
+using sounds::kBlueWinCall;
+using sounds::kDoubleKoCall;
+using sounds::kFightCall;
+using sounds::kFinalRoundCall;
+using sounds::kKoCall;
+using sounds::kRedWinCall;
+using sounds::kTimeUpCall;
+using sounds::roundCall;
 using testkit::Call;
 using testkit::Record;
 
@@ -303,17 +312,17 @@ TEST_P(HudAnnouncer, EachCallStartsInItsOneFrame) {
 }
 
 const CallCase kCallCases[] = {
-    {"RoundOne", Intro, 0, 0, 1, 180, {{0, "se1"}, {140, "se11"}}},
-    {"RoundFour", Intro, 2, 1, 4, 180, {{0, "se4"}, {140, "se11"}}},
-    {"RoundEight", Intro, 3, 4, 8, 180, {{0, "se8"}, {140, "se11"}}},
-    {"FinalRoundNine", Intro, 4, 4, 9, 180, {{0, "se0"}, {140, "se11"}}},
-    {"FinalRoundFive", Intro, 4, 4, 5, 180, {{0, "se0"}, {140, "se11"}}},
+    {"RoundOne", Intro, 0, 0, 1, 180, {{0, roundCall(1)}, {140, kFightCall}}},
+    {"RoundFour", Intro, 2, 1, 4, 180, {{0, roundCall(4)}, {140, kFightCall}}},
+    {"RoundEight", Intro, 3, 4, 8, 180, {{0, roundCall(8)}, {140, kFightCall}}},
+    {"FinalRoundNine", Intro, 4, 4, 9, 180, {{0, kFinalRoundCall}, {140, kFightCall}}},
+    {"FinalRoundFive", Intro, 4, 4, 5, 180, {{0, kFinalRoundCall}, {140, kFightCall}}},
     {"Fight", Fight, 0, 0, 1, 1800, {}},
-    {"KnockOut", KnockOut, 1, 0, 1, 120, {{0, "se14"}}},
-    {"DoubleKnockOut", DoubleKnockOut, 1, 1, 1, 240, {{0, "se10"}}},
-    {"TimeUp", TimeUp, 0, 1, 1, 240, {{0, "se19"}}},
-    {"RedWins", MatchOver, 5, 2, 7, 240, {{0, "se16"}}},
-    {"BlueWins", MatchOver, 4, 5, 9, 240, {{0, "se9"}}},
+    {"KnockOut", KnockOut, 1, 0, 1, 120, {{0, kKoCall}}},
+    {"DoubleKnockOut", DoubleKnockOut, 1, 1, 1, 240, {{0, kDoubleKoCall}}},
+    {"TimeUp", TimeUp, 0, 1, 1, 240, {{0, kTimeUpCall}}},
+    {"RedWins", MatchOver, 5, 2, 7, 240, {{0, kRedWinCall}}},
+    {"BlueWins", MatchOver, 4, 5, 9, 240, {{0, kBlueWinCall}}},
     {"Draw", MatchOver, 5, 5, 9, 240, {}},
 };
 
@@ -326,7 +335,7 @@ TEST_F(HudTest, EveryNumberedRoundPlaysItsOwnCall) {
   for (int32_t round = 1; round <= 8; ++round) {
     setRound(Intro, 0, (round - 1) / 2, round / 2, round);
     drawFrame();
-    EXPECT_EQ(frameSounds(), std::vector<std::string>{"se" + std::to_string(round)});
+    EXPECT_EQ(frameSounds(), std::vector<std::string>{roundCall(round)});
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].text, "ROUND " + std::to_string(round));
   }
@@ -349,7 +358,7 @@ std::string describe(const Record& r) {
           << hexColour(r.colour);
       break;
     case Call::PlaySound:
-      out << "play " << soundNameOf(r.handle) << " type " << r.a << " restart " << r.b;
+      out << "play " << sounds::nameOf(r.handle) << " type " << r.a << " restart " << r.b;
       break;
     default:
       out << "other call " << static_cast<int>(r.call);
@@ -520,7 +529,9 @@ TEST_F(HudFlow, ARoundAsPlayersSeeAndHearIt) {
                           : count >= 140 && count < 180 ? "FIGHT!"
                                                         : "";
     EXPECT_EQ(seen.message, message) << "intro count " << count;
-    const Sounds sounds = count == 0 ? Sounds{"se1"} : count == 140 ? Sounds{"se11"} : Sounds{};
+    const Sounds sounds = count == 0     ? Sounds{roundCall(1)}
+                          : count == 140 ? Sounds{kFightCall}
+                                         : Sounds{};
     EXPECT_EQ(seen.sounds, sounds) << "intro count " << count;
     EXPECT_EQ(seen.clock, "30");
   }
@@ -536,7 +547,7 @@ TEST_F(HudFlow, ARoundAsPlayersSeeAndHearIt) {
   SeenFrame seen = frame();
   ASSERT_EQ(roundState.phase, KnockOut);
   EXPECT_EQ(seen.message, "K.O.");
-  EXPECT_EQ(seen.sounds, Sounds{"se14"});
+  EXPECT_EQ(seen.sounds, Sounds{kKoCall});
   EXPECT_EQ(seen.clock, "25");
   for (int32_t count = 1; count < 120; ++count) {
     seen = frame();
@@ -559,7 +570,7 @@ TEST_F(HudFlow, ARoundAsPlayersSeeAndHearIt) {
 
   seen = frame();
   EXPECT_EQ(seen.message, "ROUND 2");
-  EXPECT_EQ(seen.sounds, Sounds{"se2"});
+  EXPECT_EQ(seen.sounds, Sounds{roundCall(2)});
 }
 
 TEST_F(HudFlow, TimeUpShowsTheClockAtZeroInRed) {
@@ -567,7 +578,7 @@ TEST_F(HudFlow, TimeUpShowsTheClockAtZeroInRed) {
   const SeenFrame seen = frame();
   ASSERT_EQ(roundState.phase, TimeUp);
   EXPECT_EQ(seen.message, "TIME UP");
-  EXPECT_EQ(seen.sounds, Sounds{"se19"});
+  EXPECT_EQ(seen.sounds, Sounds{kTimeUpCall});
   EXPECT_EQ(seen.clock, "0");
   EXPECT_EQ(hexColour(textAt(280, 10).colour), hexColour(kClockRed));
 }
@@ -579,7 +590,7 @@ TEST_F(HudFlow, DoubleKnockOutIsCalledInItsFirstFrame) {
   const SeenFrame seen = frame();
   ASSERT_EQ(roundState.phase, DoubleKnockOut);
   EXPECT_EQ(seen.message, "DOUBLE K.O.");
-  EXPECT_EQ(seen.sounds, Sounds{"se10"});
+  EXPECT_EQ(seen.sounds, Sounds{kDoubleKoCall});
 }
 
 // The result shows for 241 frames with its call on the first; the last one is
@@ -589,7 +600,7 @@ TEST_F(HudFlow, MatchResultShowsUntilTheMatchEnds) {
   SeenFrame seen = frame();
   ASSERT_EQ(roundState.phase, MatchOver);
   EXPECT_EQ(seen.message, "RED WIN");
-  EXPECT_EQ(seen.sounds, Sounds{"se16"});
+  EXPECT_EQ(seen.sounds, Sounds{kRedWinCall});
   EXPECT_EQ(seen.clock, "15");
   for (int32_t count = 1; count < 240; ++count) {
     seen = frame();
@@ -599,7 +610,7 @@ TEST_F(HudFlow, MatchResultShowsUntilTheMatchEnds) {
   seen = frame();
   EXPECT_EQ(scene, SceneTitle);
   EXPECT_EQ(seen.message, "RED WIN");
-  EXPECT_EQ(seen.sounds, (Sounds{"stop:bgm0", "stop:bgm1", "stop:bgm2", "stop:bgm3", "stop:bgm4"}));
+  EXPECT_EQ(seen.sounds, kAllMusicStopped);
 }
 
 TEST_F(HudFlow, DrawnMatchShowsDrawAndCallsNothing) {

@@ -172,7 +172,7 @@ class RandomMatches {
       ASSERT_EQ(r.phaseFrames + r.clockFrames, kRoundFrames);
     }
     for (const Record& p : plays) {
-      EXPECT_EQ(soundNameOf(p.handle).rfind("se", 0), 0u) << "only effects start in a match";
+      EXPECT_EQ(sounds::nameOf(p.handle).rfind("se", 0), 0u) << "only effects start in a match";
     }
 
     if (r.roundNumber != round_) {

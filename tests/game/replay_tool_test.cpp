@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,30 +25,9 @@ struct Output {
   std::string text;
 };
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/talvo-replay-XXXXXX";
-    if (mkdtemp(name) != nullptr)
-      path_ = name;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty())
-      std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  bool ok() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
-
 // Runs the tool in the current directory (the asset tree) with `input` on
 // its standard input.
-Output replay(const ScratchDir& dir, const std::string& input, const std::string& args = "") {
+Output replay(const runs::TempDir& dir, const std::string& input, const std::string& args = "") {
   const std::string inputFile = dir.file("keys.txt");
   std::ofstream(inputFile) << input;
   Output out;
@@ -83,7 +61,7 @@ class ReplayToolTest : public FreshRunTest {
     FreshRunTest::SetUp();
     ASSERT_TRUE(dir.ok());
   }
-  ScratchDir dir;
+  runs::TempDir dir;
 };
 
 TEST_F(ReplayToolTest, EmptyInputGivesOnlyTheExitLine) {

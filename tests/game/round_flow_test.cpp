@@ -17,15 +17,16 @@ using play::roundView;
 using play::viewOf;
 using Sounds = std::vector<std::string>;
 
-const std::string kWeakHit = "se13";
-const std::string kKoCall = "se14";
-const std::string kDoubleKoCall = "se10";
-const std::string kTimeUpCall = "se19";
-const std::string kFightCall = "se11";
-const std::string kFinalRoundCall = "se0";
-const std::string kRedWinCall = "se16";
-const std::string kBlueWinCall = "se9";
-const Sounds kAllMusicStopped = {"stop:bgm0", "stop:bgm1", "stop:bgm2", "stop:bgm3", "stop:bgm4"};
+using sounds::kAllMusicStopped;
+using sounds::kBlueWinCall;
+using sounds::kDoubleKoCall;
+using sounds::kFightCall;
+using sounds::kFinalRoundCall;
+using sounds::kKoCall;
+using sounds::kRedWinCall;
+using sounds::kTimeUpCall;
+using sounds::kWeakHit;
+using sounds::roundCall;
 
 const FighterView kPlayer1AtStart{Idle, -1, 4, 3, SpecialNotEarned, CommandNone};
 const FighterView kPlayer2AtStart{Idle, -1, 4, 6, SpecialNotEarned, CommandNone};
@@ -86,7 +87,9 @@ TEST_F(RoundTest, WorkedRoundFrameByFrame) {
     EXPECT_EQ(roundView(), (RoundView{Intro, n - 1, 1, 0, 0, 1800}));
     EXPECT_EQ(viewOf(player1), kPlayer1AtStart);
     EXPECT_EQ(viewOf(player2), kPlayer2AtStart);
-    const Sounds expected = n == 1 ? Sounds{"se1"} : n == 141 ? Sounds{kFightCall} : Sounds{};
+    const Sounds expected = n == 1     ? Sounds{roundCall(1)}
+                            : n == 141 ? Sounds{kFightCall}
+                                       : Sounds{};
     EXPECT_EQ(frameSounds(), expected);
   }
 
@@ -133,7 +136,7 @@ TEST_F(RoundTest, WorkedRoundFrameByFrame) {
 
   matchFrame();  // R+902
   EXPECT_EQ(roundView(), (RoundView{Intro, 0, 2, 1, 0, 1800}));
-  EXPECT_EQ(frameSounds(), Sounds{"se2"});
+  EXPECT_EQ(frameSounds(), Sounds{roundCall(2)});
 }
 
 // A key pressed on a count of the introduction is taken up by the fight's
@@ -194,7 +197,7 @@ TEST_F(RoundTest, UntouchedRoundRunsOutOfTimeAfter1800FighterUpdates) {
   matchFrame();  // R+2221
   EXPECT_EQ(roundView(), (RoundView{Intro, -1, 2, 1, 1, 1800}));
   matchFrame();
-  EXPECT_EQ(frameSounds(), Sounds{"se2"});
+  EXPECT_EQ(frameSounds(), Sounds{roundCall(2)});
 }
 
 struct TimeUpCase {
@@ -304,7 +307,7 @@ class MatchTest : public RoundTest {};
 TEST_F(MatchTest, FourDoubleKnockOutsMakeRoundFiveFinalAndAFifthADraw) {
   for (int round = 1; round <= 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    EXPECT_EQ(runIntro(), Sounds{"se" + std::to_string(round)});
+    EXPECT_EQ(runIntro(), Sounds{roundCall(round)});
     doubleKnockOut();
     ASSERT_EQ(roundState.phase, DoubleKnockOut);
     matchFrames(240);
@@ -341,7 +344,7 @@ TEST_P(MatchFinalRoundTest, FifthWinByKnockOutShowsTheWholeCloseThenTheResult) {
   const bool redWinsLast = GetParam();
   for (int round = 1; round <= 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    EXPECT_EQ(runIntro(), Sounds{"se" + std::to_string(round)});
+    EXPECT_EQ(runIntro(), Sounds{roundCall(round)});
     knockOut(round % 2 == 1);
     ASSERT_EQ(roundState.phase, KnockOut);
     matchFrames(120);
@@ -402,7 +405,7 @@ TEST_F(MatchTest, ResultShowsFor240FramesThenTheTitleWithAllMusicStopped) {
   EXPECT_EQ(frameSounds(), Sounds{"bgm" + std::to_string(frameCounter % 5)});
   matchFrame();
   EXPECT_EQ(roundView(), (RoundView{Intro, 0, 1, 0, 0, 1800}));
-  EXPECT_EQ(frameSounds(), Sounds{"se1"});
+  EXPECT_EQ(frameSounds(), Sounds{roundCall(1)});
 }
 
 TEST_F(MatchTest, PlayedMatchEndsOnItsResultCount240) {

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "kit/testkit.h"
+#include "tests/support/sound_names.h"
 
 namespace trace {
 namespace {
@@ -47,21 +48,6 @@ std::string round() {
          ",\"blueWins\":" + num(r.blueWins) + ",\"clockFrames\":" + num(r.clockFrames) + "}";
 }
 
-// "se<slot>" or "bgm<entry>" for a sound handle; "" for one the game does not hold.
-std::string soundName(int handle) {
-  if (handle == -1)
-    return "";
-  for (int i = 0; i < kSoundCount; ++i) {
-    if (soundTable[i] == handle)
-      return "se" + num(i);
-  }
-  for (int i = 0; i < kMusicCount; ++i) {
-    if (musicTable[i] == handle)
-      return "bgm" + num(i);
-  }
-  return "";
-}
-
 int spriteIndex(int handle) {
   if (handle == -1)
     return -1;
@@ -99,13 +85,13 @@ std::string frameLine(int frame) {
   for (const testkit::Record& r : testkit::frameRecords()) {
     switch (r.call) {
       case testkit::Call::PlaySound: {
-        const std::string name = soundName(r.handle);
+        const std::string name = sounds::nameOf(r.handle);
         if (!name.empty())
           appendItem(sounds, quoted(name));
         break;
       }
       case testkit::Call::StopSound: {
-        const std::string name = soundName(r.handle);
+        const std::string name = sounds::nameOf(r.handle);
         if (!name.empty())
           appendItem(sounds, quoted("stop:" + name));
         break;

@@ -1,4 +1,4 @@
-// Helpers for the fighter tests: each player's keys, readable names for
+// Helpers for the fighter tests: each fighter's keys, readable names for
 // states and commands, whole-record comparison, and a fixture that runs one
 // fighter's frame with scripted keys.
 #pragma once
@@ -12,16 +12,12 @@
 #include "game/game.h"
 #include "kit/testkit.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/play_helpers.h"
 
-// One player's four keys, in the order left, right, punch, kick.
-struct PlayerKeys {
-  int left, right, punch, kick;
-};
-constexpr PlayerKeys kRedKeys = {KeyA, KeyD, KeyW, KeyS};
-constexpr PlayerKeys kBlueKeys = {KeyLeft, KeyRight, KeyUp, KeyDown};
+using play::PlayerKeys;
 
 inline const PlayerKeys& keysOf(const Fighter& f) {
-  return f.facing == 1 ? kRedKeys : kBlueKeys;
+  return f.facing == 1 ? play::kKeys1 : play::kKeys2;
 }
 inline const char* playerName(const Fighter& f) {
   return f.facing == 1 ? "player1" : "player2";

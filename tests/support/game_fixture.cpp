@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "tests/support/run_helpers.h"
+#include "tests/support/sound_names.h"
+
 void GameLogicTest::SetUp() {
   testkit::reset();
   std::memset(keyState, 0, sizeof keyState);
@@ -35,41 +38,19 @@ std::vector<std::string> GameLogicTest::frameSounds() const {
   std::vector<std::string> out;
   for (const testkit::Record& r : testkit::frameRecords()) {
     if (r.call == testkit::Call::PlaySound)
-      out.push_back(soundNameOf(r.handle));
+      out.push_back(sounds::nameOf(r.handle));
     if (r.call == testkit::Call::StopSound)
-      out.push_back("stop:" + soundNameOf(r.handle));
+      out.push_back(sounds::stopped(sounds::nameOf(r.handle)));
   }
   return out;
 }
 
 std::vector<testkit::Record> GameLogicTest::frameTexts() const {
-  std::vector<testkit::Record> out;
-  for (const testkit::Record& r : testkit::frameRecords()) {
-    if (r.call == testkit::Call::Text)
-      out.push_back(r);
-  }
-  return out;
+  return runs::only(testkit::frameRecords(), testkit::Call::Text);
 }
 
 std::vector<testkit::Record> GameLogicTest::frameGraphics() const {
-  std::vector<testkit::Record> out;
-  for (const testkit::Record& r : testkit::frameRecords()) {
-    if (r.call == testkit::Call::Graphic)
-      out.push_back(r);
-  }
-  return out;
-}
-
-std::string soundNameOf(int handle) {
-  for (int i = 0; i < kSoundCount; ++i) {
-    if (soundTable[i] == handle)
-      return "se" + std::to_string(i);
-  }
-  for (int i = 0; i < kMusicCount; ++i) {
-    if (musicTable[i] == handle)
-      return "bgm" + std::to_string(i);
-  }
-  return "";
+  return runs::only(testkit::frameRecords(), testkit::Call::Graphic);
 }
 
 uint32_t pixelAt(int x, int y) {

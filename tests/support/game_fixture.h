@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "kit/kit.h"
 #include "kit/testkit.h"
+#include "tests/support/sound_names.h"
 
 // Fake asset handles, so logic tests need no files: sound slot i is
 // kSoundHandleBase + i, music entry i is kMusicHandleBase + i, and so on.
@@ -43,7 +44,5 @@ class GameLogicTest : public ::testing::Test {
   std::vector<testkit::Record> frameGraphics() const;
 };
 
-// "se<slot>"/"bgm<entry>" for a handle held in the game's tables, else "".
-std::string soundNameOf(int handle);
 // The pixel 0x00RRGGBB at (x, y) of the back buffer.
 uint32_t pixelAt(int x, int y);

@@ -11,6 +11,7 @@
 
 namespace play {
 
+// One player's four keys, in the order left, right, punch, kick.
 struct PlayerKeys {
   int left, right, punch, kick;
 };

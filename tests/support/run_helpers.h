@@ -1,12 +1,15 @@
 // Helpers for whole-program runs on the test kit: a run fixture that starts
 // from a fresh process's keyboard, a hook at every flip, keyboard scripts,
-// recorded calls cut into frames, and a scoped change of working directory.
+// recorded calls cut into frames, a scoped change of working directory and a
+// temporary directory.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -91,6 +94,30 @@ class ScopedWorkingDir {
  private:
   std::string previous_;
   bool ok_ = false;
+};
+
+// A fresh directory under /tmp, removed with everything in it at the end;
+// path() is empty when it could not be made.
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/talvo-test-XXXXXX";
+    if (mkdtemp(name) != nullptr)
+      path_ = name;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty())
+      std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace runs
