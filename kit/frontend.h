@@ -50,26 +50,12 @@ enum class Call {
   Flip,
 };
 
-// One kit call worth recording; `text` lives only during the call.
-struct Note {
-  Call call;
-  int handle = -1;
-  int x = 0, y = 0;
-  int a = 0, b = 0, c = 0;
-  uint32_t colour = 0;
-  const char* text = "";
-  const char* caption = "";  // message boxes only
-};
-// The test front end keeps the note; the real one drops it.
-void record(const Note& note);
-
-// A kit call's record in one line; a null text or caption is recorded as "".
-inline void recordCall(Call call, int handle = -1, const char* text = nullptr, int a = 0, int b = 0,
-                       int c = 0, int x = 0, int y = 0, uint32_t colour = 0,
-                       const char* caption = nullptr) {
-  record(Note{call, handle, x, y, a, b, c, colour, text != nullptr ? text : "",
-              caption != nullptr ? caption : ""});
-}
+// Records a kit call with what it carries; a null text or caption stands for
+// "", and both live only during the call. The test front end keeps the
+// record; the real one drops it.
+void recordCall(Call call, int handle = -1, const char* text = nullptr, int a = 0, int b = 0,
+                int c = 0, int x = 0, int y = 0, uint32_t colour = 0,
+                const char* caption = nullptr);
 // Any other kit call (not a clock read) came in between.
 void noteCall();
 

@@ -154,7 +154,7 @@ bool allowFontRemoval() {
 const char* forcedAudioDriver() {
   return nullptr;
 }
-void record(const Note& /*note*/) {}
+void recordCall(Call, int, const char*, int, int, int, int, int, uint32_t, const char*) {}
 void noteCall() {}
 
 }  // namespace kit::frontend

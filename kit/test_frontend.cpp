@@ -128,22 +128,15 @@ const char* forcedAudioDriver() {
   return "dummy";
 }
 
-void record(const Note& note) {
+void recordCall(Call call, int handle, const char* text, int a, int b, int c, int x, int y,
+                uint32_t colour, const char* caption) {
   State& s = state();
   s.readsInRow = 0;
   if (!s.recording)
     return;
-  testkit::Record r;
-  r.call = note.call;
-  r.handle = note.handle;
-  r.x = note.x;
-  r.y = note.y;
-  r.a = note.a;
-  r.b = note.b;
-  r.c = note.c;
-  r.colour = note.colour;
-  r.text = note.text;
-  r.caption = note.caption;
+  text = text != nullptr ? text : "";
+  caption = caption != nullptr ? caption : "";
+  testkit::Record r{call, handle, x, y, a, b, c, colour, text, caption};
   s.records.push_back(r);
   s.frameRecords.push_back(std::move(r));
 }
