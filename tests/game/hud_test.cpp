@@ -13,15 +13,7 @@
 
 namespace {
 
-using sounds::kAllMusicStopped;
-using sounds::kBlueWinCall;
-using sounds::kDoubleKoCall;
-using sounds::kFightCall;
-using sounds::kFinalRoundCall;
-using sounds::kKoCall;
-using sounds::kRedWinCall;
-using sounds::kTimeUpCall;
-using sounds::roundCall;
+using namespace sounds;  // the calls by name
 using testkit::Call;
 using testkit::Record;
 
