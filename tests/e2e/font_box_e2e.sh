@@ -43,15 +43,21 @@ wait_line() {
   fail "no line \"$1\" on stderr: $(cat "$LOG")"
 }
 
+# Once seen here, openbox could not open a display that had just served a
+# run: it is given three tries.
 start_openbox() {
-  openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
-  WM_PID=$!
-  local i
-  for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.1
+  local try i
+  for try in 1 2 3; do
+    openbox --sm-disable >>"$OUT/openbox.log" 2>&1 &
+    WM_PID=$!
+    for i in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+      kill -0 "$WM_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 0.5
   done
-  fail "openbox did not start"
+  fail "openbox did not start: $(cat "$OUT/openbox.log")"
 }
 
 stop_openbox() {
@@ -60,17 +66,18 @@ stop_openbox() {
   WM_PID=""
 }
 
-# name | window manager | folder the game is started in
+# name | window manager | folder the game is started in | locale (SDL's own
+# X11 box showed the text as garbage in the C locale)
 cases=(
-  "bare|none|$(dirname "$ASSETS")"
-  "openbox|openbox|$SCRATCH"
+  "bare|none|$(dirname "$ASSETS")|C"
+  "openbox|openbox|$SCRATCH|C.UTF-8"
 )
 start_xvfb
 for c in "${cases[@]}"; do
-  IFS='|' read -r name wm folder <<<"$c"
+  IFS='|' read -r name wm folder locale <<<"$c"
   [ "$wm" = none ] || start_openbox
   LOG="$OUT/$name.log"
-  (cd "$folder" && SDL_AUDIODRIVER=dummy \
+  (cd "$folder" && LC_ALL=$locale SDL_AUDIODRIVER=dummy \
     exec timeout -k 5 120 "$GAME" >"$OUT/$name.out" 2>"$LOG") &
   GAME_PID=$!
 
