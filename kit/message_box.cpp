@@ -7,7 +7,6 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 namespace kit::msgbox {
@@ -213,6 +212,9 @@ bool show(const char* text, const char* caption, SDL_Window* parent) {
   }
   if (parent != nullptr)
     SDL_SetWindowModalFor(box, parent);
+  // The game hides the pointer; the OK button wants it.
+  const int pointer = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
   // With no window manager nobody else gives the box the keyboard.
   SDL_RaiseWindow(box);
   SDL_SetWindowInputFocus(box);
@@ -243,6 +245,7 @@ bool show(const char* text, const char* caption, SDL_Window* parent) {
   }
   SDL_DestroyWindow(box);
   SDL_FreeSurface(face);
+  SDL_ShowCursor(pointer);
   for (SDL_Event& event : forGame) SDL_PushEvent(&event);
   return true;
 }
