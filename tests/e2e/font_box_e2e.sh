@@ -71,6 +71,7 @@ stop_openbox() {
 cases=(
   "bare|none|$(dirname "$ASSETS")|C"
   "openbox|openbox|$SCRATCH|C.UTF-8"
+  "root|none|/|C.UTF-8"
 )
 start_xvfb
 for c in "${cases[@]}"; do
