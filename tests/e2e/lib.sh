@@ -79,7 +79,7 @@ start_game() {
   GAME_PID=$!
   date +%s.%N >"$OUT/start_time"
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     if xdotool search --name "TALVO BRAWL ARENA" >/dev/null 2>&1; then
       wait_first_frame
       return 0

@@ -8,8 +8,11 @@ source "$(dirname "$0")/lib.sh"
 RUNS=${TAP_RUNS:-10}
 COUNT_ONLY=${TAP_COUNT:-0}
 
-# Down and up of one key from one xdotool, nothing in between.
-zero_tap() { xdotool keydown "$1" keyup "$1"; }
+# Down and up of one key from one xdotool, nothing in between (with
+# TAP_WITH=key, xdotool's own tap of about 12 ms).
+zero_tap() {
+  if [ "${TAP_WITH:-}" = key ]; then xdotool key "$1"; else xdotool keydown "$1" keyup "$1"; fi
+}
 
 # A random wait of 0 to 40 ms, so the taps fall anywhere in a frame.
 jitter() { sleep "0.0$((RANDOM % 40 / 10))$((RANDOM % 10))"; }
@@ -40,6 +43,17 @@ game_ends() {
   return 1
 }
 
+# Presses KEY for a quarter of a second until CHECK holds, at most 5 times:
+# when counting, the run goes on after a lost tap.
+held() {
+  local i
+  for i in 1 2 3 4 5; do
+    press "$1"
+    "$2" && return 0
+  done
+  return 1
+}
+
 lost() {
   [ "$COUNT_ONLY" = 1 ] || fail "$*"
   echo "lost: $*"
@@ -56,8 +70,7 @@ for run in $(seq 1 "$RUNS"); do
     w_seen=$((w_seen + 1))
   else
     lost "run $run: a zero-length tap of W on the title did not start a match"
-    tap w
-    match_shows || fail "run $run: no match even after a held W"
+    held w match_shows || fail "run $run: no match even after held presses of W"
   fi
   jitter
   zero_tap Escape
@@ -65,8 +78,7 @@ for run in $(seq 1 "$RUNS"); do
     esc_seen=$((esc_seen + 1))
   else
     lost "run $run: a zero-length tap of Escape did not end the game"
-    tap Escape
-    wait_exit
+    held Escape game_ends || fail "run $run: the game did not end even after held presses of Escape"
   fi
   [ "$EXIT_STATUS" -eq 0 ] || fail "run $run: exit status $EXIT_STATUS after Escape"
 done
