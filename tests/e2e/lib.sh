@@ -44,17 +44,24 @@ start_xvfb() {
   export DISPLAY=":$n"
 }
 
-# Starts openbox, a small window manager, and waits until it manages the screen.
+# Starts openbox, a small window manager, and waits until it manages the
+# screen. It has been seen to fail to open a fresh display: three tries.
 start_wm() {
-  openbox >>"$OUT/openbox.log" 2>&1 &
-  WM_PID=$!
-  local i
-  for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    kill -0 "$WM_PID" 2>/dev/null || fail "openbox did not start"
-    sleep 0.1
+  local try i
+  for try in 1 2 3; do
+    openbox --sm-disable >>"$OUT/openbox.log" 2>&1 &
+    WM_PID=$!
+    for i in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+      kill -0 "$WM_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$WM_PID" 2>/dev/null || true
+    wait "$WM_PID" 2>/dev/null || true
+    WM_PID=""
+    sleep 0.5
   done
-  fail "openbox did not take the screen"
+  fail "openbox did not take the screen: $(cat "$OUT/openbox.log")"
 }
 
 # Ends the game, the window manager and the X server: the next run may start
