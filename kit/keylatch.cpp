@@ -10,7 +10,9 @@ namespace kit::keylatch {
 namespace {
 
 bool gDown[SDL_NUM_SCANCODES];
-bool gPressed[SDL_NUM_SCANCODES];  // went down since the last read
+bool gPressed[SDL_NUM_SCANCODES];   // went down since the last read
+bool gReleased[SDL_NUM_SCANCODES];  // went up since the last read
+bool gShown[SDL_NUM_SCANCODES];     // down in the last read
 
 uint8_t codeOf(int scancode) {
   static uint8_t table[SDL_NUM_SCANCODES];
@@ -28,6 +30,8 @@ uint8_t codeOf(int scancode) {
 void clear() {
   std::memset(gDown, 0, sizeof gDown);
   std::memset(gPressed, 0, sizeof gPressed);
+  std::memset(gReleased, 0, sizeof gReleased);
+  std::memset(gShown, 0, sizeof gShown);
 }
 
 void take(const SDL_Event& event) {
@@ -38,6 +42,7 @@ void take(const SDL_Event& event) {
     return;
   if (event.type == SDL_KEYUP) {
     gDown[sc] = false;
+    gReleased[sc] = true;
     return;
   }
   gDown[sc] = true;
@@ -50,9 +55,15 @@ void read(uint8_t keys[256]) {
   std::memset(keys, 0, 256);
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
     const uint8_t code = codeOf(sc);
-    if (code != 0 && (gDown[sc] || gPressed[sc]))
+    // Let go and pressed again since a read that showed it down: show the
+    // release now and keep the press for the next read, or it makes no edge.
+    const bool pressAgain = gShown[sc] && gReleased[sc] && gPressed[sc];
+    const bool down = !pressAgain && (gDown[sc] || gPressed[sc]);
+    if (code != 0 && down)
       keys[code] = 1;
-    gPressed[sc] = false;
+    gShown[sc] = down;
+    gPressed[sc] = pressAgain;
+    gReleased[sc] = false;
   }
 }
 

@@ -16,7 +16,8 @@ void take(const SDL_Event& event);
 // down at any moment since the last read, else 0. A tap between two reads
 // thus shows in one read and is up in the next. A release is not held over:
 // a key let go since the last read (which showed it) reads up, so that a new
-// press right after it still makes an edge.
+// press right after it still makes an edge; one let go and pressed again
+// between two reads reads up once, then down.
 void read(uint8_t keys[256]);
 
 }  // namespace kit::keylatch
