@@ -36,7 +36,9 @@ struct PngRequest {
 };
 
 std::vector<PngRequest> pngRequests;
-long inputLine = 0;   // lines read so far
+long inputLine = 0;          // lines read so far
+char* lineBuffer = nullptr;  // getline's, reused for every line
+size_t lineCapacity = 0;
 bool failed = false;  // set on the first error; the replay then stops
 
 void fail(const std::string& message) {
@@ -66,11 +68,10 @@ bool isBlank(char c) {
 
 // The key source of the test kit: parses the next input line.
 bool readFrame(std::vector<int>* codesDown) {
-  static char* line = nullptr;
-  static size_t capacity = 0;
   if (failed)
     return false;
-  const ssize_t length = getline(&line, &capacity, stdin);
+  const ssize_t length = getline(&lineBuffer, &lineCapacity, stdin);
+  const char* line = lineBuffer;
   if (length < 0) {
     if (std::ferror(stdin))
       fail("cannot read the input after line " + std::to_string(inputLine) + ": " +
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   testkit::onFlip(onFlip);
   const int result = WinMain(nullptr, nullptr, const_cast<char*>(""), 1);
   testkit::onFlip(nullptr);
+  std::free(lineBuffer);
 
   for (const PngRequest& png : pngRequests) {
     if (!failed && !png.written)
