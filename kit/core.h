@@ -49,6 +49,10 @@ struct FontInfo {
 
 bool initialised();
 
+// What the kit knows of the failure a message box is about to report (set by
+// a failed font registration); the next message box writes it to stderr.
+void setFailureDetail(std::string detail);
+
 // A regular, non-empty file: directories and empty files load as nothing.
 bool isLoadableFile(const char* path);
 
