@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -32,11 +31,6 @@ namespace core {
 
 bool initialised() {
   return gInitialised;
-}
-
-bool isLoadableFile(const char* path) {
-  struct stat info;
-  return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 }  // namespace core
