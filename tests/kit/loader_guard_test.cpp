@@ -181,6 +181,7 @@ struct Oversized {
   const char* name;
   Kind kind;
   uint64_t size;
+  bool zeros = false;  // nothing but zeros, no real file at the start
 };
 
 void PrintTo(const Oversized& c, std::ostream* os) {
@@ -196,11 +197,12 @@ long peakKilobytes() {
 class StallingOversized : public KitTest, public ::testing::WithParamInterface<Oversized> {};
 
 // A real file of its kind, then zeros up to the size, mostly sparse: the
-// start decodes, so only the size can refuse it.
+// start decodes, so only the size can refuse it. A file of zeros alone was
+// once read whole before it was refused.
 TEST_P(StallingOversized, IsRefusedWithoutBeingRead) {
   const Oversized& c = GetParam();
   std::string file;
-  switch (c.kind) {
+  switch (c.zeros ? static_cast<Kind>(-1) : c.kind) {
     case Kind::Image:
       file = writeFile("big.png", png::fromArgb(2, 2, std::vector<uint32_t>(4, 0xFF102030u)));
       break;
@@ -210,6 +212,8 @@ TEST_P(StallingOversized, IsRefusedWithoutBeingRead) {
     case Kind::Font:
       file = writeFile("big.ttf", kittest::readBytes(kittest::kDejaVuSans));
       break;
+    default:
+      file = writeFile("zeros", {});
   }
   std::filesystem::resize_file(file, c.size);
   const long before = peakKilobytes();
@@ -235,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Oversized{"ImageOfThreeGigabytes", Kind::Image, kThreeGigabytes},
                       Oversized{"SoundOfThreeGigabytes", Kind::Sound, kThreeGigabytes},
                       Oversized{"FontOfThreeGigabytes", Kind::Font, kThreeGigabytes},
+                      Oversized{"SoundOfThreeGigabytesOfZeros", Kind::Sound, kThreeGigabytes, true},
                       Oversized{"ImageJustOverTheBound", Kind::Image, kJustOver},
                       Oversized{"SoundJustOverTheBound", Kind::Sound, kJustOver},
                       Oversized{"FontJustOverTheBound", Kind::Font, kJustOver}),
