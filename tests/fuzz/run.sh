@@ -61,10 +61,11 @@ dirs=()
 for name in "${targets[@]}"; do
   log=$build/fuzz-$name.log
   dirs+=("$build/findings/$name")
+  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$log")
   peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
-  echo "$name: ${runs:-?} inputs run, slowest ${slowest:-?} s, peak ${peak:-?} MB," \
+  echo "$name: ran ${took:-?} s, ${runs:-?} inputs, slowest ${slowest:-?} s, peak ${peak:-?} MB," \
     "corpus $(find "$build/corpus/$name" -type f | wc -l) files"
   grep -E -A30 "ERROR|runtime error|Test unit written|Slow unit" "$log" | head -60 || true
 done
