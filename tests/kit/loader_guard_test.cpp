@@ -188,6 +188,19 @@ void PrintTo(const Oversized& c, std::ostream* os) {
   *os << c.name;
 }
 
+// A small file of the kind that loads.
+std::vector<uint8_t> smallFile(Kind kind) {
+  switch (kind) {
+    case Kind::Image:
+      return png::fromArgb(2, 2, std::vector<uint32_t>(4, 0xFF102030u));
+    case Kind::Sound:
+      return kittest::toneWav(100);
+    case Kind::Font:
+      break;
+  }
+  return kittest::readBytes(kittest::kDejaVuSans);
+}
+
 long peakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -201,20 +214,7 @@ class StallingOversized : public KitTest, public ::testing::WithParamInterface<O
 // once read whole before it was refused.
 TEST_P(StallingOversized, IsRefusedWithoutBeingRead) {
   const Oversized& c = GetParam();
-  std::string file;
-  switch (c.zeros ? static_cast<Kind>(-1) : c.kind) {
-    case Kind::Image:
-      file = writeFile("big.png", png::fromArgb(2, 2, std::vector<uint32_t>(4, 0xFF102030u)));
-      break;
-    case Kind::Sound:
-      file = writeFile("big.wav", kittest::toneWav(100));
-      break;
-    case Kind::Font:
-      file = writeFile("big.ttf", kittest::readBytes(kittest::kDejaVuSans));
-      break;
-    default:
-      file = writeFile("zeros", {});
-  }
+  const std::string file = writeFile("big", c.zeros ? std::vector<uint8_t>{} : smallFile(c.kind));
   std::filesystem::resize_file(file, c.size);
   const long before = peakKilobytes();
   switch (c.kind) {
@@ -247,10 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The same files within the bound still load: the bound alone refuses them.
 TEST_F(StallingFiles, TheSameFilesWithinTheBoundLoad) {
-  const std::string image =
-      writeFile("ok.png", png::fromArgb(2, 2, std::vector<uint32_t>(4, 0xFF102030u)));
-  const std::string sound = writeFile("ok.wav", kittest::toneWav(100));
-  const std::string font = writeFile("ok.ttf", kittest::readBytes(kittest::kDejaVuSans));
+  const std::string image = writeFile("ok.png", smallFile(Kind::Image));
+  const std::string sound = writeFile("ok.wav", smallFile(Kind::Sound));
+  const std::string font = writeFile("ok.ttf", smallFile(Kind::Font));
   std::filesystem::resize_file(image, std::filesystem::file_size(image) + 4096);
   EXPECT_NE(kit::loadImage(image.c_str(), 0), kit::kNoHandle);
   EXPECT_NE(kit::loadSound(sound.c_str(), 3, -1), kit::kNoHandle);
