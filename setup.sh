@@ -8,10 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-play}
 
+# fonts-ipafont-gothic: the kit's message boxes draw their Japanese text with it.
 build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-  libsdl2-ttf-dev fonts-dejavu-core)
+  libsdl2-ttf-dev fonts-dejavu-core fonts-ipafont-gothic)
 test_packages=(libgtest-dev xvfb xauth xdotool x11-utils imagemagick sox python3 python3-pil
-  python3-xlib procps)
+  python3-xlib procps openbox)
 
 wanted=("${build_packages[@]}")
 [ "$mode" = test ] && wanted+=("${test_packages[@]}")

@@ -50,6 +50,10 @@ struct FontInfo {
 
 bool initialised();
 
+// What the kit knows of the failure a message box is about to report (set by
+// a failed font registration); the next message box writes it to stderr.
+void setFailureDetail(std::string detail);
+
 // The largest asset file any loader reads. The game's largest files are
 // music tracks of about 1 MB; a file far beyond this is no asset of ours, and
 // reading or decoding it whole would cost seconds and gigabytes.

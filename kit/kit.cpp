@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kit/core.h"
 #include "kit/frontend.h"
@@ -17,6 +19,7 @@ namespace {
 bool gInitialised = false;
 std::string gTitle;
 bool gRunWhileInactive = false;
+std::string gFailureDetail;
 
 struct ScreenMode {
   int width = kScreenWidth;
@@ -31,6 +34,10 @@ namespace core {
 
 bool initialised() {
   return gInitialised;
+}
+
+void setFailureDetail(std::string detail) {
+  gFailureDetail = std::move(detail);
 }
 
 }  // namespace core
@@ -67,8 +74,15 @@ int init() {
   if (!frontend::open(settings))
     return -1;
   const bool images = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  if (!images)
+    std::fprintf(stderr, "cannot start: the PNG decoder failed: %s\n", IMG_GetError());
   const bool fonts = images && TTF_Init() == 0;
+  if (images && !fonts)
+    std::fprintf(stderr, "cannot start: the font library failed: %s\n", TTF_GetError());
   const bool audio = fonts && core::openAudio();
+  if (fonts && !audio)
+    std::fprintf(stderr, "cannot start: no audio output, not even a silent one: %s\n",
+                 SDL_GetError());
   if (!audio) {
     if (fonts)
       TTF_Quit();
@@ -126,6 +140,15 @@ void messageBox(const char* text, const char* caption) {
   note.text = text != nullptr ? text : "";
   note.caption = caption != nullptr ? caption : "";
   frontend::record(note);
+  // A box can go unseen (behind a window, on a machine with no one at it):
+  // the terminal gets its text too, with what the kit knows of the cause.
+  if (gFailureDetail.empty()) {
+    std::fprintf(stderr, "%s\n", note.text);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", note.text, gFailureDetail.c_str());
+    gFailureDetail.clear();
+  }
+  std::fflush(stderr);
   frontend::showMessage(note.text, note.caption);
 }
 

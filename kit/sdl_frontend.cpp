@@ -4,11 +4,14 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kit/frontend.h"
 #include "kit/keymap.h"
 #include "kit/kit.h"
+#include "kit/message_box.h"
 
 namespace kit::frontend {
 namespace {
@@ -18,14 +21,59 @@ SDL_Renderer* gRenderer = nullptr;
 SDL_Texture* gTexture = nullptr;
 bool gClosed = false;
 
+// Drivers that show nothing: a game on one of them runs unseen, so it takes
+// one only when the player names it in SDL_VIDEODRIVER.
+bool isHeadless(const char* driver) {
+  return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+         SDL_strcasecmp(driver, "evdev") == 0;
+}
+
+// Brings up the video subsystem on a driver that shows a picture. On failure
+// prints one line with SDL's reasons and returns false.
+bool openVideo() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && asked[0] != '\0') {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+      return true;
+    std::fprintf(stderr, "cannot start: video driver \"%s\" failed: %s\n", asked, SDL_GetError());
+    return false;
+  }
+  std::string reasons;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (driver == nullptr || isHeadless(driver))
+      continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (up)
+      return true;
+    reasons += reasons.empty() ? "" : "; ";
+    reasons += SDL_GetError();
+  }
+  const char* display = SDL_getenv("DISPLAY");
+  const std::string where = display == nullptr || display[0] == '\0'
+                                ? std::string("DISPLAY is not set")
+                                : "DISPLAY=" + std::string(display) + " cannot be reached";
+  std::fprintf(stderr, "cannot start: no display could be opened (%s): %s\n", where.c_str(),
+               reasons.empty() ? "no video driver" : reasons.c_str());
+  return false;
+}
+
 }  // namespace
 
 bool open(const Settings& settings) {
   // Nothing may wait for focus: the game runs on when the window is left.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "cannot start: SDL failed: %s\n", SDL_GetError());
     return false;
+  }
+  if (!openVideo()) {
+    SDL_Quit();
+    return false;
+  }
   gWindow = SDL_CreateWindow(settings.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kScreenWidth, kScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (gWindow != nullptr) {
@@ -39,7 +87,7 @@ bool open(const Settings& settings) {
                                  kScreenWidth, kScreenHeight);
   }
   if (gTexture == nullptr) {
-    std::fprintf(stderr, "cannot open the game window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "cannot start: cannot open the game window: %s\n", SDL_GetError());
     close();
     return false;
   }
@@ -137,10 +185,10 @@ void wait(int ms) {
 
 void showMessage(const char* text, const char* caption) {
   // Shown over the game's window when there is one, so it is not hidden
-  // behind the fullscreen window.
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, gWindow) != 0) {
-    std::fprintf(stderr, "%s\n", text);
-  }
+  // behind the fullscreen window. SDL's own box is the last resort: under X11
+  // it cannot draw text outside the locale's core fonts.
+  if (!msgbox::show(text, caption, gWindow))
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, gWindow);
   // The keyboard goes back to the game once the box is closed.
   if (gWindow != nullptr) {
     SDL_RaiseWindow(gWindow);

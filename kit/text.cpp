@@ -5,11 +5,15 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -304,8 +308,40 @@ void drawFormattedText(int x, int y, uint32_t colour, int font, const char* form
   drawString(x, y, text, colour, font, 0);
 }
 
+namespace {
+
+// Why `path` could not be registered, with the folder it was looked for in,
+// so that a player who started the game elsewhere sees where it looked.
+std::string registrationFailure(const char* path, const std::string& fontError) {
+  std::string why;
+  struct stat info;
+  if (path == nullptr || path[0] == '\0') {
+    why = "no file named";
+  } else if (stat(path, &info) != 0) {
+    why = errno == ENOENT ? "not found" : std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    why = "not a regular file";
+  } else if (info.st_size == 0) {
+    why = "empty";
+  } else if (static_cast<uint64_t>(info.st_size) > core::kMaxAssetBytes) {
+    why = "far too large for a font (over " + std::to_string(core::kMaxAssetBytes >> 20) + " MB)";
+  } else {
+    why = "not a font that can be read";
+    if (!fontError.empty())
+      why += " (" + fontError + ")";
+  }
+  char folder[4096];
+  const bool known = getcwd(folder, sizeof folder) != nullptr;
+  return std::string("font file \"") + (path != nullptr ? path : "") + "\" " + why +
+         " in the folder " + (known ? folder : "(unknown)") +
+         ", the folder the game was started in and reads its files from";
+}
+
+}  // namespace
+
 int addPrivateFont(const char* path) {
   int added = 0;
+  std::string fontError;
   if (core::isLoadableFile(path) && TTF_Init() == 0) {
     if (TTF_Font* font = TTF_OpenFont(path, 16)) {
       const char* family = TTF_FontFaceFamilyName(font);
@@ -318,9 +354,12 @@ int addPrivateFont(const char* path) {
       }
       added = 1;
       TTF_CloseFont(font);
+    } else {
+      fontError = TTF_GetError();
     }
     TTF_Quit();
   }
+  core::setFailureDetail(added != 0 ? std::string() : registrationFailure(path, fontError));
   frontend::Note note{testkit::Call::AddFont};
   note.handle = added;
   note.text = path != nullptr ? path : "";
@@ -329,6 +368,7 @@ int addPrivateFont(const char* path) {
 }
 
 int removePrivateFont(const char* path) {
+  core::setFailureDetail("");
   int removed = 0;
   if (path != nullptr && frontend::allowFontRemoval()) {
     auto it = std::find_if(gRegistry.begin(), gRegistry.end(),

@@ -194,13 +194,24 @@ TEST_F(AssetLoadTest, EmptyDirectoryShowsOneBoxAndRunsWithNothingLoaded) {
   TempDir empty;
   ASSERT_FALSE(empty.path().empty());
   int result = 0;
+  std::string folder;
+  std::string errors;
   {
     runs::ScopedWorkingDir inEmpty(empty.path());
     ASSERT_TRUE(inEmpty.ok());
+    folder = std::filesystem::current_path().string();
     // The title's words show from frame 30; W at frame 35 starts a match.
+    testing::internal::CaptureStderr();
     result = run(script(45, {{35, {KeyW}}}));
+    errors = testing::internal::GetCapturedStderr();
   }
   EXPECT_EQ(result, 0);
+  // The terminal says which file was missing and in which folder.
+  EXPECT_EQ(errors.rfind(std::string(kFontFailure) + ": font file \"" + kFontFile +
+                             "\" not found in the folder " + folder + ",",
+                         0),
+            0u)
+      << errors;
 
   const auto frames = runs::recordsByFrame();
   ASSERT_EQ(frames.size(), 46u) << "every scripted frame runs";

@@ -305,3 +305,50 @@ TEST_F(KitPrivateFont, FontFamilyOfUnreadableFilesIsEmpty) {
 }
 
 }  // namespace
+
+// The box for a failed registration can go unseen, and its text does not say
+// where the game looked: the terminal gets one line with the file, the
+// reason and the folder, so a player who started elsewhere knows to move.
+TEST_F(KitPrivateFont, FailedRegistrationIsExplainedOnStderrWithItsFolder) {
+  std::filesystem::create_directory(path("dir.ttf"));
+  writeFile("empty.ttf", {});
+  writeFile("noise.ttf", kittest::noiseBytes(5000));
+  std::filesystem::resize_file(writeFile("huge.ttf", kittest::readBytes(kittest::kDejaVuSans)),
+                               uint64_t{3} << 30);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const std::string folder = std::filesystem::current_path().string();
+  struct Case {
+    const char* file;
+    const char* why;
+  };
+  for (const Case& c : {Case{"font/missing.ttf", "not found"},
+                        Case{"dir.ttf", "not a regular file"}, Case{"empty.ttf", "empty"},
+                        Case{"noise.ttf", "not a font"}, Case{"huge.ttf", "too large"}}) {
+    ASSERT_EQ(kit::addPrivateFont(c.file), 0) << c.file;
+    testing::internal::CaptureStderr();
+    kit::messageBox("font failed", "");
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(line.rfind("font failed: ", 0), 0u) << line;
+    EXPECT_NE(line.find(std::string("\"") + c.file + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(c.why), std::string::npos) << line;
+    EXPECT_NE(line.find(" " + folder + ","), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+  }
+  std::filesystem::current_path(previous);
+
+  // A box about anything else carries no reason of an earlier failure.
+  ASSERT_EQ(kit::addPrivateFont("missing.ttf"), 0);
+  EXPECT_EQ(kit::removePrivateFont("missing.ttf"), 0);
+  testing::internal::CaptureStderr();
+  kit::messageBox("remove failure", "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "remove failure\n");
+  ASSERT_EQ(kit::addPrivateFont("missing.ttf"), 0);
+  ASSERT_EQ(kit::addPrivateFont(kittest::kDejaVuSans), 1);
+  testing::internal::CaptureStderr();
+  kit::messageBox("note", "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "note\n");
+  EXPECT_EQ(testkit::messageBoxes(),
+            (std::vector<std::string>{"font failed", "font failed", "font failed", "font failed",
+                                      "font failed", "remove failure", "note"}));
+}
