@@ -1,6 +1,7 @@
 // Files that must be refused before any decoder works on them: PNGs whose
 // chunk structure is broken, the damaged sprite that once kept the decoder
-// busy for minutes, and files of any kind far larger than an asset.
+// busy for minutes, and files of any kind far larger than an asset; and a
+// broken font whose glyphs once took gigabytes.
 // Tests named *Stalling* get a short ctest timeout: on a loader that
 // stalls they fail by timing out instead of passing minutes later.
 #include <sys/resource.h>
@@ -175,6 +176,32 @@ TEST_F(StallingFiles, DamagedSpriteIsRefused) {
   EXPECT_EQ(kit::loadImage(damaged.c_str(), 0), kit::kNoHandle);
 }
 
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A font whose ascent and descent are both negative: at the size asked for,
+// every glyph renders into a box thousands of pixels wide and high, which
+// once took gigabytes and seconds per font. Such glyphs are not drawn.
+TEST_F(StallingFiles, FontWithHugeGlyphBoxesMakesItsFontWithoutThem) {
+  const std::string font = seed("font/huge-glyph-boxes.ttf");
+  ASSERT_EQ(kit::addPrivateFont(font.c_str()), 1);
+  const long before = peakKilobytes();
+  const int handle =
+      kit::CreateFontToHandle(testkit::fontFamily(font.c_str()).c_str(), 40, 1, 1, -1, 2, 0, -1);
+  EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "glyph boxes were made";
+  ASSERT_NE(handle, kit::kNoHandle);
+  std::string file;
+  ASSERT_TRUE(testkit::fontInfo(handle, &file, nullptr, nullptr));
+  EXPECT_EQ(file, font) << "the face asked for, not the fallback";
+  kittest::fillScreen(kittest::kWhite);
+  const std::vector<uint32_t> blank = kittest::screenCopy();
+  kit::drawText(10, 10, "TALVO", 0xFF0000, handle, 0, 0);
+  EXPECT_EQ(kittest::screenCopy(), blank);
+}
+
 enum class Kind { Image, Sound, Font };
 
 struct Oversized {
@@ -199,12 +226,6 @@ std::vector<uint8_t> smallFile(Kind kind) {
       break;
   }
   return kittest::readBytes(kittest::kDejaVuSans);
-}
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 class StallingOversized : public KitTest, public ::testing::WithParamInterface<Oversized> {};
