@@ -1,7 +1,8 @@
 // talvo-probe: the real program with a log line for every keyboard read and
 // every flip, for latency.sh. The game and kit sources are the shipped ones;
-// the link wraps three SDL calls of the SDL front end (-Wl,--wrap), so only
-// this executable logs. The log goes to the file named by TALVO_PROBE_LOG:
+// the link wraps two SDL calls of the SDL front end and the kit's keyboard
+// latch read (-Wl,--wrap), so only this executable logs. The log goes to the file named by
+// TALVO_PROBE_LOG:
 //   K <read us> <pacing end us> <frameMark> <DirectInput codes held>
 //     at each keyboard read; the pacing end is the game's last clock reading
 //     before it, the one that became frameMark
@@ -10,20 +11,21 @@
 // Times are CLOCK_MONOTONIC in microseconds, a clock a driver script can read.
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "game/game.h"
-#include "kit/keymap.h"
 
 extern "C" {
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
-const Uint8* __real_SDL_GetKeyboardState(int* numkeys);
+// kit::keylatch::read(uint8_t*), by its linker name.
+void __real__ZN3kit8keylatch4readEPh(uint8_t* keys);
 Uint64 __real_SDL_GetPerformanceCounter(void);
 Uint64 __wrap_SDL_GetPerformanceCounter(void);
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer);
-const Uint8* __wrap_SDL_GetKeyboardState(int* numkeys);
+void __wrap__ZN3kit8keylatch4readEPh(uint8_t* keys);
 }
 
 namespace {
@@ -60,22 +62,17 @@ Uint64 __wrap_SDL_GetPerformanceCounter(void) {
   return ticks;
 }
 
-const Uint8* __wrap_SDL_GetKeyboardState(int* numkeys) {
-  int count = 0;
-  const Uint8* state = __real_SDL_GetKeyboardState(&count);
-  if (numkeys != nullptr)
-    *numkeys = count;
+void __wrap__ZN3kit8keylatch4readEPh(uint8_t* keys) {
+  __real__ZN3kit8keylatch4readEPh(keys);
   gKeyboardRead = true;
   if (FILE* log = logFile()) {
     std::fprintf(log, "K %lld %lld %d", nowMicros(), gLastTicksCall, static_cast<int>(frameMark));
-    for (int sc = 0; sc < count; ++sc) {
-      const int code = state[sc] != 0 ? kit::keymap::codeForScancode(sc) : 0;
-      if (code != 0)
+    for (int code = 1; code < 256; ++code) {
+      if (keys[code] != 0)
         std::fprintf(log, " %d", code);
     }
     std::fputc('\n', log);
   }
-  return state;
 }
 
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {

@@ -1,6 +1,6 @@
 // The real front end: a desktop-fullscreen SDL window showing the 640x480
-// back buffer letterboxed, the keyboard, the wall clock, message boxes, and
-// the program's main().
+// back buffer letterboxed, the keyboard from key events, the wall clock,
+// message boxes, and the program's main().
 #include <SDL.h>
 
 #include <cstdio>
@@ -9,9 +9,10 @@
 #include <string>
 
 #include "kit/frontend.h"
-#include "kit/keymap.h"
+#include "kit/keylatch.h"
 #include "kit/kit.h"
 #include "kit/message_box.h"
+#include "kit/screenfit.h"
 
 namespace kit::frontend {
 namespace {
@@ -20,6 +21,14 @@ SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
 SDL_Texture* gTexture = nullptr;
 bool gClosed = false;
+
+// The whole of the first display, or a 640x480 window where SDL cannot say.
+SDL_Rect screenBounds() {
+  SDL_Rect r{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+    r = SDL_Rect{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth, kScreenHeight};
+  return r;
+}
 
 // Drivers that show nothing: a game on one of them runs unseen, so it takes
 // one only when the player names it in SDL_VIDEODRIVER.
@@ -74,15 +83,17 @@ bool open(const Settings& settings) {
     SDL_Quit();
     return false;
   }
-  gWindow = SDL_CreateWindow(settings.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             kScreenWidth, kScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Made as large as the screen: with no window manager the fullscreen flag
+  // leaves the X window at the size it was made.
+  const SDL_Rect screen = screenBounds();
+  gWindow = SDL_CreateWindow(settings.title, screen.x, screen.y, screen.w, screen.h,
+                             SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (gWindow != nullptr) {
     gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
     if (gRenderer == nullptr)
       gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
   }
-  if (gRenderer != nullptr &&
-      SDL_RenderSetLogicalSize(gRenderer, kScreenWidth, kScreenHeight) == 0) {
+  if (gRenderer != nullptr) {
     gTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
   }
@@ -110,6 +121,7 @@ void close() {
   gTexture = nullptr;
   gRenderer = nullptr;
   gWindow = nullptr;
+  keylatch::clear();
   SDL_Quit();
 }
 
@@ -131,8 +143,16 @@ void present(const uint32_t* pixels) {
     }
     SDL_UnlockTexture(gTexture);
   }
+  // Fitted to the size the window has now, which may not be the size asked
+  // for and may change while the game runs.
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(gRenderer, &width, &height) != 0)
+    width = height = 0;
+  const SDL_Rect box = screenfit::pictureRect(width, height);
+  SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
   SDL_RenderClear(gRenderer);
-  SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
+  SDL_RenderCopy(gRenderer, gTexture, nullptr, &box);
   SDL_RenderPresent(gRenderer);
 }
 
@@ -141,6 +161,7 @@ bool pumpMessages() {
     return false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
+    keylatch::take(event);
     if (event.type == SDL_QUIT)
       gClosed = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -149,25 +170,20 @@ bool pumpMessages() {
   return !gClosed;
 }
 
+// Key events are taken here and in pumpMessages, wherever the queue is
+// drained: a press and release that both came since the last read still
+// show once.
 void readKeys(uint8_t keys[256]) {
-  static uint8_t codeOf[SDL_NUM_SCANCODES];
-  static bool tableReady = false;
-  if (!tableReady) {
-    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-      codeOf[sc] = static_cast<uint8_t>(keymap::codeForScancode(sc));
-    }
-    tableReady = true;
-  }
   std::memset(keys, 0, 256);
   if (gWindow == nullptr)
     return;
-  SDL_PumpEvents();  // the freshest state; quit events wait for pumpMessages
+  SDL_PumpEvents();  // the freshest keys; other events wait for pumpMessages
+  SDL_Event events[32];
   int count = 0;
-  const Uint8* state = SDL_GetKeyboardState(&count);
-  for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
-    if (state[sc] != 0 && codeOf[sc] != 0)
-      keys[codeOf[sc]] = 1;
+  while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP)) > 0) {
+    for (int i = 0; i < count; ++i) keylatch::take(events[i]);
   }
+  keylatch::read(keys);
 }
 
 // Whole milliseconds of the high-resolution counter, rounded down: SDL_GetTicks

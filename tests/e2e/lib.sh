@@ -1,6 +1,7 @@
-# Shared steps of the end-to-end runs: a private Xvfb screen of 640x480, the
-# real game started in the asset folder with its audio written to a file, real
-# key events through xdotool, screenshots of the root window.
+# Shared steps of the end-to-end runs: a private Xvfb screen (640x480 unless
+# asked otherwise, with or without a window manager), the real game started in
+# the asset folder with its audio written to a file, real key events through
+# xdotool, screenshots of the root window.
 # Sourced by the *_e2e.sh scripts; they pass: GAME ASSET_DIR OUT_DIR.
 
 set -euo pipefail
@@ -13,6 +14,7 @@ OUT="$OUT_ROOT/$NAME"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 XVFB_PID=""
+WM_PID=""
 GAME_PID=""
 
 fail() {
@@ -24,20 +26,56 @@ cleanup() {
   [ -n "${WATCHER_PID:-}" ] && kill "$WATCHER_PID" 2>/dev/null || true
   # The key feeder ends when its input closes.
   if [ -n "${KEYS_FD:-}" ]; then exec {KEYS_FD}>&-; fi
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  stop_x
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
 
+# Starts a private X server with a screen of SIZE (default 640x480, on which
+# the picture maps 1:1, so screenshots show the back buffer pixel for pixel).
 start_xvfb() {
-  local fifo="$OUT/displayfd"
+  local size=${1:-640x480} fifo="$OUT/displayfd"
+  rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >"$OUT/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >>"$OUT/xvfb.log" 2>&1 &
   XVFB_PID=$!
   local n
   read -r -t 20 n <"$fifo" || fail "Xvfb did not start"
   export DISPLAY=":$n"
+}
+
+# Starts openbox, a small window manager, and waits until it manages the
+# screen. It has been seen to fail to open a fresh display: three tries.
+start_wm() {
+  local try i
+  for try in 1 2 3; do
+    openbox --sm-disable >>"$OUT/openbox.log" 2>&1 &
+    WM_PID=$!
+    for i in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+      kill -0 "$WM_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$WM_PID" 2>/dev/null || true
+    wait "$WM_PID" 2>/dev/null || true
+    WM_PID=""
+    sleep 0.5
+  done
+  fail "openbox did not take the screen: $(cat "$OUT/openbox.log")"
+}
+
+# Ends the game, the window manager and the X server: the next run may start
+# another screen.
+stop_x() {
+  local pid
+  for pid in "$GAME_PID" "$WM_PID" "$XVFB_PID"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  GAME_PID=""
+  WM_PID=""
+  XVFB_PID=""
 }
 
 # Starts the game in the asset folder; its audio goes to $OUT/audio.raw
@@ -48,7 +86,7 @@ start_game() {
   GAME_PID=$!
   date +%s.%N >"$OUT/start_time"
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     if xdotool search --name "TALVO BRAWL ARENA" >/dev/null 2>&1; then
       wait_first_frame
       return 0
@@ -117,10 +155,10 @@ audio_rms() {
 # second or more on a busy machine).
 start_keys() { exec {KEYS_FD}> >(exec xdotool - >/dev/null 2>&1); }
 
-# Presses keys together and holds them for a quarter of a second. xdotool
-# itself waits between down and up: the game reads the keyboard once a frame,
-# and a down and an up that reach it in the same frame are never seen, as
-# happens to short taps when a busy machine stalls the X server or the game.
+# Presses keys together and holds them for a quarter of a second, as a
+# player does. xdotool itself waits between down and up, so that however a
+# busy machine stalls the X server or the game, the keys are down together
+# in some frame.
 press() {
   [ -n "${KEYS_FD:-}" ] || start_keys
   printf 'keydown --delay 0 %s\nsleep 0.25\nkeyup --delay 0 %s\n' "$*" "$*" >&"$KEYS_FD"

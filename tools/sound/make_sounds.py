@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Makes the game's sound effects: assets/sound/se/*.wav.
 
-The announcer calls are spoken by espeak-ng and shaped by sox into a deep,
-punchy arena voice; the hits, the fire, and the step are synthesised here
+The announcer calls are spoken by flite and shaped lightly (presence, a
+small room) so that every word stays clear over the music; the hits, the fire, and the step are synthesised here
 with numpy from the recipes below. Every file is 16-bit 44.1 kHz PCM,
 starts sounding at once (a sound must be heard in the frame it is played),
-and peaks near -1 dBFS.
+and is peaked so that the loudest things the game can play at once (a call,
+a hit with the fire, the music) still fit in the 16-bit mix.
 
 Run with no arguments: /usr/bin/python3 tools/sound/make_sounds.py
-Needs espeak-ng and sox on PATH. Output is the same on every run.
+Needs flite and sox on PATH. Output is the same on every run.
 """
 
 import shutil
@@ -27,7 +28,9 @@ SR = 44100
 ROOT = Path(__file__).resolve().parents[2]
 OUT_DIR = ROOT / "assets" / "sound" / "se"
 
-PEAK_DB = -1.0  # master level of every file
+PEAK_DB = -1.0  # master level of the step
+HIT_PEAK_DB = -5.0  # the hits and ...
+FIRE_PEAK_DB = -5.5  # ... the fire: with a call and the music on top they must not clip
 ONSET_DB = -40.0  # every file must reach this level ...
 ONSET_MS = 10.0  # ... this soon, so it is heard in the frame it starts
 
@@ -157,15 +160,16 @@ def as_frames(x):
     return x if x.ndim == 2 else x[:, None]
 
 
-def master(x, fade_in=0.0007, fade_out=0.02, tail_db=-60.0):
-    """Peak to PEAK_DB, cut leading silence and the inaudible tail, fade the edges."""
+def master(x, fade_in=0.0007, fade_out=0.02, tail_db=-60.0, peak_db=PEAK_DB, start_db=-55.0):
+    """Peak to peak_db, cut what comes before the sound reaches start_db and
+    the tail below tail_db, fade the edges."""
     x = as_frames(np.asarray(x, dtype=np.float64))
-    x = x * (db(PEAK_DB) / np.max(np.abs(x)))
+    x = x * (db(peak_db) / np.max(np.abs(x)))
     level = np.max(np.abs(x), axis=1)
 
     # Start a hair before the sound gets audible; the short fade-in keeps
     # the cut itself from clicking without blunting a hit's attack.
-    first = int(np.argmax(level > db(-55.0)))
+    first = int(np.argmax(level > db(start_db)))
     start = max(0, first - int(0.0015 * SR))
     last = len(level) - int(np.argmax(level[::-1] > db(tail_db)))
     x = x[start:last].copy()
@@ -173,7 +177,7 @@ def master(x, fade_in=0.0007, fade_out=0.02, tail_db=-60.0):
     x[:n_in] *= (0.5 - 0.5 * np.cos(np.linspace(0, np.pi, n_in)))[:, None]
     n_out = min(len(x), int(fade_out * SR))
     x[len(x) - n_out :] *= (0.5 + 0.5 * np.cos(np.linspace(0, np.pi, n_out)))[:, None]
-    return x * (db(PEAK_DB) / np.max(np.abs(x)))
+    return x * (db(peak_db) / np.max(np.abs(x)))
 
 
 def write_wav(path, x):
@@ -198,24 +202,30 @@ def jaku_hit():
     slap = noise(rng, len(t), 700, 4500) * exp_decay(t, 0.022)
     snap = noise(rng, len(t), 4000) * exp_decay(t, 0.003)
     x = 0.8 * knock + 0.45 * slap + 0.3 * snap
-    return master(soft_clip(x, 1.6), fade_out=0.03)
+    return master(soft_clip(x, 1.6), fade_out=0.03, peak_db=HIT_PEAK_DB)
 
 
 def kyou_hit():
-    """Heavy kick: a deep pitch-dropping boom, a thud and a sharp crack."""
+    """Heavy kick: a deep pitch-dropping boom, a thud and a sharp crack.
+
+    The boom dies fast enough to be over before the fire (which a kick often
+    earns) roars up, so the two never peak together."""
     rng = np.random.default_rng(15)
     t = seconds(0.38)
-    boom = sweep_tone(t, 46 + 150 * exp_decay(t, 0.035)) * exp_decay(t, 0.11)
+    boom = sweep_tone(t, 46 + 150 * exp_decay(t, 0.035)) * exp_decay(t, 0.06)
     thud = noise(rng, len(t), None, 900) * exp_decay(t, 0.045)
     crack = noise(rng, len(t), 1800, 9000) * exp_decay(t, 0.006)
     x = boom + 0.35 * thud + 0.3 * crack
-    return master(soft_clip(x * 0.7, 2.2), fade_out=0.06)
+    # driven hard: a dense, loud first few milliseconds under a low peak
+    return master(soft_clip(x * 0.9, 3.0), fade_out=0.06, peak_db=HIT_PEAK_DB)
 
 
 def shou_hit():
-    """Rising special: an upward zap that ends in a big impact."""
+    """Rising special: a quick upward zap that ends in a big impact.
+
+    The zap is short, so the impact is heard with the hit, not after it."""
     rng = np.random.default_rng(17)
-    dur, hit_at = 0.52, 0.16
+    dur, hit_at = 0.45, 0.05
     x = np.zeros(int(dur * SR))
 
     # zap: two buzzy tones a fifth apart climbing a bit over three octaves
@@ -232,15 +242,18 @@ def shou_hit():
     crash = noise(rng, len(ti), 500, 11000) * exp_decay(ti, 0.07)
     crack = noise(rng, len(ti), 3000) * exp_decay(ti, 0.004)
     place(x, 1.1 * boom + 0.3 * crash + 0.25 * crack, int(hit_at * SR))
-    return master(soft_clip(x * 0.75, 2.0), fade_out=0.08)
+    return master(soft_clip(x * 0.75, 2.0), fade_out=0.08, peak_db=HIT_PEAK_DB)
 
 
 def fire():
-    """The special is earned: a burst of flame that roars up and dies away."""
+    """The special is earned: a flame that catches, roars up and dies away.
+
+    It swells over a quarter of a second, after the hit that earns it has
+    struck, rather than peaking on top of it."""
     rng = np.random.default_rng(12)
     dur = 0.85
     t = seconds(dur)
-    env = np.minimum(1.0, 0.35 + t / 0.06) * np.where(t < 0.25, 1.0, exp_decay(t - 0.25, 0.22))
+    env = np.minimum(1.0, 0.03 + (t / 0.25) ** 2) * np.where(t < 0.35, 1.0, exp_decay(t - 0.35, 0.2))
 
     def cutoff(s):
         # opens fast as the flame bursts, then closes as it burns out
@@ -262,7 +275,7 @@ def fire():
         crackle = highpass(crackle, 2500) * 2.5
         chans.append(env * flicker * (0.55 * roar + 0.6 * rumble) + env * crackle)
     x = np.stack(chans, axis=1)
-    return master(soft_clip(x * 0.5, 1.5), fade_out=0.12)
+    return master(soft_clip(x * 0.5, 1.5), fade_out=0.12, peak_db=FIRE_PEAK_DB)
 
 
 def step():
@@ -279,85 +292,110 @@ def step():
 # --------------------------------------------------------------------------
 # Announcer
 
-VOICE = "en-us+m3"
-VOICE_PITCH = 28  # espeak-ng 0..99; low, before the sox pitch drop
-VOICE_SPEED = 135  # words per minute, before the per-word rates below
-VOICE_DRIVE_DB = 7.0  # how far the voice is pushed into the limiter
+VOICE = "awb"  # flite's male voice that stays clearest over the music
+VOICE_STRETCH = 1.1  # a touch slower than flite's reading pace: deliberate
+CALL_PEAK_DB = -5.5  # the calls' peak; leaves room for a hit, the fire and the music
+CALL_SPEECH_DB = -16.0  # every call's speech level, so all sound equally loud
+AIR_DB = -18.0  # the made-up overtones above the voice's 8 kHz band edge
 
-
-# A drawn-out first word that climbs, then a last word thrown out high and
-# falling hard: the way a ring announcer builds up a call.
-def build_up(first, last, first_rate=72, last_rate=80, last_pitch=60):
-    return (
-        f'<prosody rate="{first_rate}%" range="x-high">{first}</prosody> '
-        f'<prosody rate="{last_rate}%" pitch="+{last_pitch}%" range="x-high">{last}!</prosody>'
-    )
-
-
-def shout(word, rate=72, pitch=60):
-    return f'<prosody rate="{rate}%" pitch="+{pitch}%" range="x-high">{word}!</prosody>'
-
-
-NUMBERS = ["one", "two", "three", "four", "five", "six", "seven", "eight"]
-
+# What the announcer says; the words match what the screen shows.
 CALLS = {
-    "finalround": build_up("Final", "round", first_rate=75),
-    **{f"round{i + 1}": build_up("Round", n) for i, n in enumerate(NUMBERS)},
-    "fight": shout("Fight", rate=70),
-    "KO": build_up("K.", "O.", first_rate=65, last_rate=60),
-    "doubleKO": build_up("Double", "K. O.", first_rate=75, last_rate=70),
-    "timeup": build_up("Time", "up", first_rate=70, last_rate=75),
-    "redwin": build_up("Red", "wins", first_rate=72, last_rate=75),
-    "bluewin": build_up("Blue", "wins", first_rate=72, last_rate=75),
+    "finalround": "Final round!",
+    **{f"round{i}": f"Round {n}!" for i, n in enumerate(
+        ["one", "two", "three", "four", "five", "six", "seven", "eight"], start=1)},
+    "fight": "Fight!",
+    "KO": "K. O.!",
+    "doubleKO": "Double K. O.!",
+    "timeup": "Time up!",
+    "redwin": "Red win!",
+    "bluewin": "Blue win!",
 }
 
-# sox chain: a few semitones down for a bigger chest, chest and presence EQ,
-# a notch on espeak's fixed high formant (a whistle otherwise), fast
-# compression for punch, light grit, then a short arena room in stereo.
+# sox chain: up to the game's rate, rumble off, a little chest, a lift where
+# consonants live (presence) and gentle compression for a steady, forward
+# voice. Nothing that smears: no pitch shift, drive or echo.
 VOICE_FX = [
-    "gain", "-6",
-    "fade", "h", "0.004",
-    "pad", "0.05", "0",
+    "gain", "-8",  # room for the boosts: sox works in fixed point
     "rate", "-v", str(SR),
-    "highpass", "70",
-    "pitch", "-q", "-300",
-    "equalizer", "170", "1q", "+4",
-    "equalizer", "2700", "1.2q", "+3",
-    "equalizer", "6100", "2q", "-9",
-    "compand", "0.002,0.12", "-70,-70,-40,-24,-20,-9,0,-4", "-4",
-    "overdrive", "5", "0",
-    "highpass", "45",
-    "gain", "-n", "-6",
-    "remix", "1", "1",
-    "echo", "0.9", "0.9", "95", "0.18",
-    "pad", "0", "0.6",
-    "reverb", "30", "55", "65", "70", "12", "-5",
+    "highpass", "90",
+    "equalizer", "160", "1q", "+2",
+    "equalizer", "3200", "1q", "+5",
+    "equalizer", "5500", "1.5q", "+2",
+    "compand", "0.003,0.15", "6:-60,-60,-30,-18,0,-8", "-2",
 ]
+
+# A small hall: a few early reflections per side, then a short soft tail,
+# all well below the dry voice so the words stay in front.
+ROOM_TAPS_MS = {0: (11.0, 23.0, 37.0, 53.0), 1: (13.5, 27.0, 41.0, 59.0)}
+ROOM_TAP_DB = -19.0
+ROOM_TAIL_S = 0.35
+ROOM_TAIL_DB = -24.0
 
 
 def run(cmd):
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def announcer(ssml, tmp):
+def air(x):
+    """Faint overtones above 8 kHz, made from the voice's own 2.5-7 kHz band:
+    the synthetic voice stops at 8 kHz and sounds dull next to the music."""
+    band = bandpass(x, 2500, 7000)
+    band = band / max(np.max(np.abs(band)), 1e-9)
+    return highpass(np.tanh(3.0 * band), 8000, order=4) * db(AIR_DB)
+
+
+def room(x):
+    """Mono voice in, stereo voice in a small room out."""
+    rng = np.random.default_rng(4)
+    n = len(x) + int(ROOM_TAIL_S * SR)
+    t = np.arange(int(ROOM_TAIL_S * SR)) / SR
+    out = np.zeros((n, 2))
+    for ch, taps in ROOM_TAPS_MS.items():
+        y = np.zeros(n)
+        y[: len(x)] = x
+        for i, ms in enumerate(taps):
+            place(y, x * db(ROOM_TAP_DB - 2.0 * i) * (-1) ** i, int(ms * SR / 1000))
+        # the tail: decaying noise, dark, convolved with the voice
+        tail = rng.standard_normal(len(t)) * np.exp(-t / (ROOM_TAIL_S / 6.9))
+        tail = lowpass(tail, 3500) * np.minimum(1.0, t / 0.02)
+        tail *= db(ROOM_TAIL_DB) / np.sqrt(np.sum(tail**2))
+        y += fft_filter_conv(x, tail, n)
+        out[:, ch] = y
+    return out
+
+
+def fft_filter_conv(x, h, n):
+    """x convolved with h, cut to n samples."""
+    size = 1 << (len(x) + len(h)).bit_length()
+    return np.fft.irfft(np.fft.rfft(x, size) * np.fft.rfft(h, size), size)[:n]
+
+
+def speech_level_db(x):
+    """RMS level of the part of a call that is speaking: the 10 ms frames
+    within 20 dB of the loudest one (pauses and tails do not count)."""
+    frames = as_frames(x)
+    n = len(frames) // 441 * 441
+    ms = np.mean(frames[:n].reshape(-1, 441, frames.shape[1]) ** 2, axis=(1, 2))
+    return 10.0 * np.log10(np.mean(ms[ms > ms.max() * 0.01]))
+
+
+def announcer(text, tmp):
     spoken = tmp / "voice.wav"
-    run(
-        [
-            "espeak-ng", "-m", "-z", "-v", VOICE,
-            "-p", str(VOICE_PITCH), "-s", str(VOICE_SPEED),
-            "-w", str(spoken), f"<speak>{ssml}</speak>",
-        ]
-    )
+    run(["flite", "-voice", VOICE, "--setf", f"duration_stretch={VOICE_STRETCH}",
+         "-t", text, "-o", str(spoken)])
     # float output: no dither, so every run writes the same bytes
     raw = subprocess.run(
         ["sox", str(spoken), "-t", "raw", "-e", "floating-point", "-b", "32", "-"] + VOICE_FX,
         check=True,
         stdout=subprocess.PIPE,
     ).stdout
-    x = np.frombuffer(raw, dtype="<f4").astype(np.float64).reshape(-1, 2)
-    # ride the voice hard into the limiter: dense and loud, on top of the fight
-    x = limit(x * (db(VOICE_DRIVE_DB) / np.max(np.abs(x))))
-    return master(x, fade_out=0.12, tail_db=-50.0)
+    x = np.frombuffer(raw, dtype="<f4").astype(np.float64)
+    x = x / np.max(np.abs(x))
+    x = room(x + air(x))
+    # the same loudness for every call; the limiter takes the few peaks above
+    x = limit(x * db(CALL_SPEECH_DB - speech_level_db(x)), ceiling=db(CALL_PEAK_DB))
+    # a voice's first breath of noise is cut: the call starts on its word
+    return master(x, fade_out=0.1, tail_db=-50.0, peak_db=CALL_PEAK_DB, start_db=-38.0)
 
 
 EFFECTS = {
@@ -380,13 +418,13 @@ def save(name, x):
 
 
 def main():
-    for tool in ("espeak-ng", "sox"):
+    for tool in ("flite", "sox"):
         if shutil.which(tool) is None:
             sys.exit(f"make_sounds: {tool} is not on PATH")
     OUT_DIR.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        for name, ssml in CALLS.items():
-            save(name, announcer(ssml, Path(tmp)))
+        for name, text in CALLS.items():
+            save(name, announcer(text, Path(tmp)))
     for name, make in EFFECTS.items():
         save(name, make())
 
