@@ -30,12 +30,15 @@ case "$mode" in
   test)
     ctest --test-dir build --output-on-failure -j"$jobs"
     # The same tests again built with AddressSanitizer and UBSan (all but the
-    # end-to-end runs), then a long random replay: any report fails the run.
+    # end-to-end runs), then a long random replay and a minute of the real
+    # program played: any report fails the run.
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON ${TALVO_CMAKE_FLAGS:-}
     cmake --build build-asan -j"$jobs"
     export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
     tests/robustness/random_replay.sh build-asan/tests/talvo-replay assets 12000 1
+    # The real program built with the sanitizers: a minute of random keys under Xvfb.
+    timeout -k 5 600 bash tests/e2e/asan_play.sh build-asan/talvo-brawl-arena assets build-asan/e2e-out
     ;;
   *)
     echo "usage: ./setup.sh play|test" >&2

@@ -2,6 +2,7 @@
 // test front end, which reports on handles for the tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,8 +54,22 @@ bool initialised();
 // a failed font registration); the next message box writes it to stderr.
 void setFailureDetail(std::string detail);
 
-// A regular, non-empty file: directories and empty files load as nothing.
+// The largest asset file any loader reads. The game's largest files are
+// music tracks of about 1 MB; a file far beyond this is no asset of ours, and
+// reading or decoding it whole would cost seconds and gigabytes.
+constexpr uint64_t kMaxAssetBytes = uint64_t{64} << 20;
+
+// A regular, non-empty file no larger than kMaxAssetBytes: directories, empty
+// files and oversized files load as nothing, the last without being read.
 bool isLoadableFile(const char* path);
+
+// The whole of a loadable file, or false (and nothing) for any other.
+bool readAssetFile(const char* path, std::vector<uint8_t>* bytes);
+
+// A PNG whose every chunk lies inside the data with a matching CRC, with one
+// IHDR first giving a size we accept, IDAT data no larger than that size
+// needs, and an IEND.
+bool pngWellFormed(const uint8_t* data, size_t size);
 
 // The back buffer, writable.
 uint32_t* pixels();

@@ -20,8 +20,7 @@ int gBlendMode = BlendNone;
 int gBlendParam = 255;
 std::vector<core::Graphic> gGraphics;
 
-// Larger images are refused before decoding: nothing in the game comes
-// close, and a forged header must not make us allocate gigabytes.
+// The decoder's own answer is checked too: nothing in the game comes close.
 constexpr int kMaxImageSide = 16384;
 
 inline uint32_t channel(uint32_t pixel, int shift) {
@@ -60,33 +59,17 @@ void boxRun(int x1, int x2, int y, uint32_t colour) {
   }
 }
 
-// A PNG states its size in its first chunk; read it before decoding.
-bool pngSizeAcceptable(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr)
-    return false;
-  unsigned char head[24] = {};
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (got < sizeof head || std::memcmp(head, kSignature, 8) != 0)
-    return true;  // not a PNG
-  auto be32 = [&](int at) {
-    return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
-           (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
-  };
-  const uint32_t width = be32(16);
-  const uint32_t height = be32(20);
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
-}
-
 int decodeImage(const char* path) {
-  if (!core::initialised() || !core::isLoadableFile(path) || !pngSizeAcceptable(path))
+  if (!core::initialised() || gGraphics.size() >= static_cast<size_t>(core::kMaxPerKind))
     return kNoHandle;
-  if (gGraphics.size() >= static_cast<size_t>(core::kMaxPerKind))
+  // The decoder gets the file's bytes only once their structure holds: a
+  // chunk claiming more than the file has made it inflate stale data for
+  // minutes.
+  std::vector<uint8_t> bytes;
+  if (!core::readAssetFile(path, &bytes) || !core::pngWellFormed(bytes.data(), bytes.size()))
     return kNoHandle;
   // PNG only: the other readers of SDL_image trust forged headers and leak.
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (file == nullptr)
     return kNoHandle;
   SDL_Surface* loaded = IMG_LoadPNG_RW(file);

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -39,11 +38,6 @@ bool initialised() {
 
 void setFailureDetail(std::string detail) {
   gFailureDetail = std::move(detail);
-}
-
-bool isLoadableFile(const char* path) {
-  struct stat info;
-  return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 }  // namespace core

@@ -48,52 +48,47 @@ uint32_t be32(const unsigned char* p) {
 // An MP3 cut short still decodes, to the part that is left. Encoders write
 // the stream's length into an "Xing"/"Info" tag in the first frame; a file
 // shorter than that is refused like any other broken file.
-bool mp3Complete(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr)
-    return false;
-  unsigned char head[256] = {};
-  size_t got = std::fread(head, 1, 10, file);
-  long start = 0;
-  if (got == 10 && std::memcmp(head, "ID3", 3) == 0) {
-    start = 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 |
-                  (head[9] & 0x7F));
+bool mp3Complete(const std::vector<uint8_t>& bytes) {
+  const size_t size = bytes.size();
+  const unsigned char* data = bytes.data();
+  size_t start = 0;
+  if (size >= 10 && std::memcmp(data, "ID3", 3) == 0) {
+    start = 10 + ((data[6] & 0x7F) << 21 | (data[7] & 0x7F) << 14 | (data[8] & 0x7F) << 7 |
+                  (data[9] & 0x7F));
   }
-  bool complete = true;
-  if (std::fseek(file, start, SEEK_SET) == 0 &&
-      (got = std::fread(head, 1, sizeof head, file)) >= 4 && head[0] == 0xFF &&
-      (head[1] & 0xE0) == 0xE0 && ((head[1] >> 1) & 3) == 1) {
-    const bool mpeg1 = ((head[1] >> 3) & 3) == 3;
-    const bool mono = ((head[3] >> 6) & 3) == 3;
-    const size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    const size_t tag = 4 + ((head[1] & 1) == 0 ? 2 : 0) + sideInfo;
-    if (tag + 16 <= got &&
-        (std::memcmp(head + tag, "Xing", 4) == 0 || std::memcmp(head + tag, "Info", 4) == 0)) {
-      const uint32_t flags = be32(head + tag + 4);
-      const size_t bytesAt = tag + 8 + ((flags & 1) != 0 ? 4 : 0);
-      if ((flags & 2) != 0 && bytesAt + 4 <= got) {
-        std::fseek(file, 0, SEEK_END);
-        const long size = std::ftell(file);
-        complete = size >= 0 && static_cast<uint64_t>(size) >= be32(head + bytesAt);
-      }
-    }
+  if (start + 4 > size)
+    return true;
+  const unsigned char* head = data + start;
+  const size_t got = std::min<size_t>(256, size - start);
+  if (head[0] != 0xFF || (head[1] & 0xE0) != 0xE0 || ((head[1] >> 1) & 3) != 1)
+    return true;
+  const bool mpeg1 = ((head[1] >> 3) & 3) == 3;
+  const bool mono = ((head[3] >> 6) & 3) == 3;
+  const size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const size_t tag = 4 + ((head[1] & 1) == 0 ? 2 : 0) + sideInfo;
+  if (tag + 16 > got ||
+      (std::memcmp(head + tag, "Xing", 4) != 0 && std::memcmp(head + tag, "Info", 4) != 0)) {
+    return true;
   }
-  std::fclose(file);
-  return complete;
+  const uint32_t flags = be32(head + tag + 4);
+  const size_t bytesAt = tag + 8 + ((flags & 1) != 0 ? 4 : 0);
+  if ((flags & 2) == 0 || bytesAt + 4 > got)
+    return true;
+  return size >= be32(head + bytesAt);
 }
 
 int decodeSound(const char* path, int bufferCount) {
-  if (!gAudioOpen || !core::isLoadableFile(path) ||
-      gSounds.size() >= static_cast<size_t>(core::kMaxPerKind)) {
+  if (!gAudioOpen || gSounds.size() >= static_cast<size_t>(core::kMaxPerKind)) {
     return kNoHandle;
   }
   const int buffers = std::clamp(bufferCount, 1, kMaxBuffers);
   if (gChannelsUsed + buffers > kMaxChannels)
     return kNoHandle;
-  if (!mp3Complete(path))
+  std::vector<uint8_t> bytes;
+  if (!core::readAssetFile(path, &bytes) || !mp3Complete(bytes))
     return kNoHandle;
   // The reader is closed here: SDL_mixer leaks it on some undecodable data.
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (file == nullptr)
     return kNoHandle;
   Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);

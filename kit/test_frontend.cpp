@@ -24,6 +24,10 @@ struct State {
   size_t nextFrame = 0;
   std::vector<int> keysDown;
   bool keysSet = false;
+  testkit::KeySource source;
+  std::vector<int> sourceKeys;  // the frame fetched from the source, not yet read
+  bool sourceKeysReady = false;
+  bool sourceEnded = false;
 
   bool failInit = false;
   bool failFontRemoval = false;
@@ -34,6 +38,7 @@ struct State {
   int flips = 0;
 
   bool recording = true;
+  bool history = true;
   std::vector<testkit::Record> records;
   std::vector<testkit::Record> frameRecords;
   std::vector<std::string> messageBoxes;
@@ -46,6 +51,19 @@ State& state() {
 }
 
 std::function<void(int)> gOnFlip;
+
+// Asks the source for the next frame unless one is waiting; false once it has
+// run dry (it is not asked again).
+bool fetchFromSource(State& s) {
+  if (s.sourceKeysReady)
+    return true;
+  if (s.sourceEnded)
+    return false;
+  s.sourceKeys.clear();
+  s.sourceKeysReady = s.source(&s.sourceKeys);
+  s.sourceEnded = !s.sourceKeysReady;
+  return s.sourceKeysReady;
+}
 
 }  // namespace
 
@@ -76,7 +94,9 @@ void present(const uint32_t* pixels) {
 }
 
 bool pumpMessages() {
-  const State& s = state();
+  State& s = state();
+  if (s.source)
+    return fetchFromSource(s);
   if (!s.scriptSet && s.keysSet)
     return true;
   return s.nextFrame < s.script.size();
@@ -87,7 +107,12 @@ void readKeys(uint8_t keys[256]) {
   std::fill(keys, keys + 256, uint8_t{0});
   s.frameRecords.clear();
   const std::vector<int>* down = nullptr;
-  if (s.scriptSet) {
+  if (s.source) {
+    if (fetchFromSource(s)) {
+      down = &s.sourceKeys;
+      s.sourceKeysReady = false;
+    }
+  } else if (s.scriptSet) {
     if (s.nextFrame < s.script.size())
       down = &s.script[s.nextFrame++];
   } else if (s.keysSet) {
@@ -137,7 +162,8 @@ void recordCall(Call call, int handle, const char* text, int a, int b, int c, in
   text = text != nullptr ? text : "";
   caption = caption != nullptr ? caption : "";
   testkit::Record r{call, handle, x, y, a, b, c, colour, text, caption};
-  s.records.push_back(r);
+  if (s.history)
+    s.records.push_back(r);
   s.frameRecords.push_back(std::move(r));
 }
 
@@ -165,6 +191,13 @@ void setScript(const std::vector<std::vector<int>>& frames) {
   s.script = frames;
   s.nextFrame = 0;
   s.scriptSet = true;
+}
+
+void setScriptSource(KeySource next) {
+  State& s = state();
+  s.source = std::move(next);
+  s.sourceKeysReady = false;
+  s.sourceEnded = false;
 }
 
 void setKeysDown(const std::vector<int>& codesDown) {
@@ -200,6 +233,9 @@ const std::vector<Record>& records() {
 }
 void setRecording(bool on) {
   state().recording = on;
+}
+void setRecordHistory(bool keep) {
+  state().history = keep;
 }
 
 const std::vector<Record>& frameRecords() {

@@ -36,6 +36,13 @@ void reset();
 // closes the window at the first message processing.
 void addFrame(const std::vector<int>& codesDown);
 void setScript(const std::vector<std::vector<int>>& frames);
+// The keyboard script as a stream (a replay read from a pipe): before each
+// frame, at the message processing that precedes its keyboard read, `next`
+// fills in that frame's codes and returns true, or returns false when there
+// are no more frames, which closes the window as the end of a script does.
+// Nothing of it is kept, so a run of any length costs the same memory.
+using KeySource = std::function<bool(std::vector<int>* codesDown)>;
+void setScriptSource(KeySource next);
 // Keys for the next keyboard read when driving the game without a script.
 void setKeysDown(const std::vector<int>& codesDown);
 
@@ -63,6 +70,10 @@ const std::vector<Record>& records();
 // Recording is on after reset(). Off, no call is recorded at all, so a long
 // run (the benchmark) neither grows the record nor pays for it.
 void setRecording(bool on);
+// On after reset(). Off, records() stays empty but frameRecords() is still
+// kept, so a long run that looks at one frame at a time (the replay tool)
+// does not grow.
+void setRecordHistory(bool keep);
 // The records since the last keyboard read (the current frame's calls).
 const std::vector<Record>& frameRecords();
 // Texts shown by messageBox, in order.

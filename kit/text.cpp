@@ -120,8 +120,13 @@ void renderGlyph(TTF_Font* font, int ch, int size, int edge,
   }
   glyph->advance = advance;
   // A broken font can claim glyphs far larger than its size; draw none of those.
-  if (ch == ' ' || maxx - minx > 4 * size || maxy - miny > 4 * size)
+  // The rendered box is the advance by the font's height, which such a font
+  // can make thousands of pixels even when the glyph's own outline is empty.
+  const int limit = 4 * size;
+  if (ch == ' ' || maxx - minx > limit || maxy - miny > limit || advance > limit ||
+      TTF_FontHeight(font) > limit) {
     return;
+  }
   // Solid rendering: one bit per pixel, no antialiasing.
   SDL_Surface* surface =
       TTF_RenderGlyph32_Solid(font, static_cast<Uint32>(ch), SDL_Color{255, 255, 255, 255});
@@ -312,6 +317,8 @@ std::string registrationFailure(const char* path, const std::string& fontError) 
     why = "not a regular file";
   } else if (info.st_size == 0) {
     why = "empty";
+  } else if (static_cast<uint64_t>(info.st_size) > core::kMaxAssetBytes) {
+    why = "far too large for a font (over " + std::to_string(core::kMaxAssetBytes >> 20) + " MB)";
   } else {
     why = "not a font that can be read";
     if (!fontError.empty())

@@ -56,9 +56,10 @@ const char* pathOf(Asset asset) {
 enum class Damage {
   Missing,
   Empty,
-  Truncated,  // the first half of the real file
-  Noise,      // random bytes, as long as the real file
-  Directory,  // an empty folder under the file's name
+  Truncated,     // the first half of the real file
+  Noise,         // random bytes, as long as the real file
+  Directory,     // an empty folder under the file's name
+  StallingIdat,  // an IDAT claiming 1.6 GB over a deflate stream that never ends
   GreyPng,
   PalettePng,  // no transparency entry: every pixel opaque
   HugePng,     // far larger than the screen
@@ -204,6 +205,10 @@ void damageFile(const fs::path& root, Asset file, Damage damage) {
       break;
     case Damage::Directory:
       fs::create_directory(path);
+      break;
+    case Damage::StallingIdat:
+      fs::copy_file(std::string(TALVO_ASSET_DIR) + "/../tests/fuzz/seeds/image/idat-past-end.png",
+                    path);
       break;
     default: {
       const Made m = made(damage);
@@ -442,6 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"PngTruncated", Asset::Sprite, Damage::Truncated, Outcome::NoHandle},
         BadFile{"PngNoise", Asset::Sprite, Damage::Noise, Outcome::NoHandle},
         BadFile{"PngDirectory", Asset::Sprite, Damage::Directory, Outcome::NoHandle},
+        // Named so that it runs under a short timeout (tests/CMakeLists.txt).
+        BadFile{"PngStallingIdat", Asset::Sprite, Damage::StallingIdat, Outcome::NoHandle},
         BadFile{"PngGrey", Asset::Sprite, Damage::GreyPng, Outcome::Decoded},
         BadFile{"PngPaletteNoAlpha", Asset::Sprite, Damage::PalettePng, Outcome::Decoded},
         BadFile{"PngLargerThanTheScreen", Asset::Sprite, Damage::HugePng, Outcome::Decoded},

@@ -140,6 +140,39 @@ TEST(KitScript, EmptyScriptClosesAtTheFirstMessages) {
   kit::end();
 }
 
+// A replay from a pipe: each frame's keys are asked for only when the window
+// is about to run that frame, never ahead, and the end of the source closes it.
+TEST(KitScript, SourceIsAskedForEachFrameWhenItIsDue) {
+  const std::vector<std::vector<int>> frames = {{17}, {}, {31, 200}};
+  size_t asked = 0;
+  testkit::reset();
+  testkit::setScriptSource([&](std::vector<int>* down) {
+    ++asked;
+    if (asked > frames.size())
+      return false;
+    *down = frames[asked - 1];
+    return true;
+  });
+  ASSERT_EQ(kit::init(), 0);
+  EXPECT_EQ(asked, 0u) << "nothing read before the first frame is due";
+  uint8_t keys[256];
+  for (size_t k = 0; k < frames.size(); ++k) {
+    ASSERT_EQ(kit::processMessages(), 0) << "frame " << k;
+    EXPECT_EQ(asked, k + 1);
+    kit::readKeyboard(keys);
+    kit::flip();
+    EXPECT_EQ(asked, k + 1) << "the next frame is not read during this one";
+    for (int code = 0; code < 256; ++code) {
+      const bool isDown = std::count(frames[k].begin(), frames[k].end(), code) > 0;
+      ASSERT_EQ(keys[code], isDown ? 1 : 0) << "frame " << k << " code " << code;
+    }
+  }
+  EXPECT_EQ(kit::processMessages(), -1);
+  EXPECT_EQ(kit::processMessages(), -1) << "stays closed";
+  EXPECT_EQ(asked, frames.size() + 1) << "not asked again once it has run dry";
+  kit::end();
+}
+
 TEST(KitScript, KeysSetDirectlyKeepTheWindowOpen) {
   testkit::reset();
   ASSERT_EQ(kit::init(), 0);
@@ -229,6 +262,27 @@ TEST_F(KitRecords, RecordingOffRecordsNothingUntilReset) {
   kit::flip();
   EXPECT_TRUE(testkit::records().empty());
   EXPECT_EQ(kittest::pixel(0, 0), 0u) << "drawing still happens";
+  testkit::reset();
+  kit::drawBox(0, 0, 1, 1, 0, 1);
+  EXPECT_EQ(testkit::records().size(), 1u);
+}
+
+// The replay tool keeps only the current frame's records: a long run must
+// not grow, and a reset brings the history back.
+TEST_F(KitRecords, WithoutHistoryOnlyTheCurrentFrameIsKept) {
+  testkit::setRecordHistory(false);
+  testkit::setKeysDown({});
+  uint8_t keys[256];
+  for (int frame = 0; frame < 3; ++frame) {
+    kit::readKeyboard(keys);
+    kit::drawBox(0, 0, 1, 1, 0, 1);
+    kit::drawBox(0, 0, 2, 2, 0, 1);
+    kit::flip();
+  }
+  EXPECT_TRUE(testkit::records().empty());
+  ASSERT_EQ(testkit::frameRecords().size(), 3u);
+  EXPECT_EQ(testkit::frameRecords()[1].a, 2);
+  EXPECT_EQ(testkit::frameRecords()[2].call, testkit::Call::Flip);
   testkit::reset();
   kit::drawBox(0, 0, 1, 1, 0, 1);
   EXPECT_EQ(testkit::records().size(), 1u);

@@ -313,6 +313,8 @@ TEST_F(KitPrivateFont, FailedRegistrationIsExplainedOnStderrWithItsFolder) {
   std::filesystem::create_directory(path("dir.ttf"));
   writeFile("empty.ttf", {});
   writeFile("noise.ttf", kittest::noiseBytes(5000));
+  std::filesystem::resize_file(writeFile("huge.ttf", kittest::readBytes(kittest::kDejaVuSans)),
+                               uint64_t{3} << 30);
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   const std::string folder = std::filesystem::current_path().string();
@@ -320,9 +322,9 @@ TEST_F(KitPrivateFont, FailedRegistrationIsExplainedOnStderrWithItsFolder) {
     const char* file;
     const char* why;
   };
-  for (const Case& c :
-       {Case{"font/missing.ttf", "not found"}, Case{"dir.ttf", "not a regular file"},
-        Case{"empty.ttf", "empty"}, Case{"noise.ttf", "not a font"}}) {
+  for (const Case& c : {Case{"font/missing.ttf", "not found"},
+                        Case{"dir.ttf", "not a regular file"}, Case{"empty.ttf", "empty"},
+                        Case{"noise.ttf", "not a font"}, Case{"huge.ttf", "too large"}}) {
     ASSERT_EQ(kit::addPrivateFont(c.file), 0) << c.file;
     testing::internal::CaptureStderr();
     kit::messageBox("font failed", "");
@@ -348,5 +350,5 @@ TEST_F(KitPrivateFont, FailedRegistrationIsExplainedOnStderrWithItsFolder) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "note\n");
   EXPECT_EQ(testkit::messageBoxes(),
             (std::vector<std::string>{"font failed", "font failed", "font failed", "font failed",
-                                      "remove failure", "note"}));
+                                      "font failed", "remove failure", "note"}));
 }

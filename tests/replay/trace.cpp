@@ -117,8 +117,10 @@ std::string frameLine(int frame) {
 }
 
 std::string exitLine(int exitCode) {
+  // The removal comes after the last keyboard read, so the current frame's
+  // records hold it even when the whole history is not kept.
   bool removed = false;
-  for (const testkit::Record& r : testkit::records()) {
+  for (const testkit::Record& r : testkit::frameRecords()) {
     if (r.call == testkit::Call::RemoveFont && r.handle != 0)
       removed = true;
   }
