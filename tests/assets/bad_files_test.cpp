@@ -276,7 +276,9 @@ std::string withoutFile(const std::string& line, Asset file) {
       return withoutItems(line, "sprites",
                           [](const std::string& s) { return s.rfind("[0,", 0) == 0; });
     case Asset::Effect:
-      return withoutItems(line, "sounds", [](const std::string& s) { return s == "\"se1\""; });
+      return withoutItems(line, "sounds", [](const std::string& s) {
+        return s == "\"" + sounds::roundCall(1) + "\"";
+      });
     case Asset::Track:
       return withoutItems(line, "sounds", [](const std::string& s) {
         return s == "\"bgm0\"" || s == "\"stop:bgm0\"";

@@ -103,7 +103,8 @@ TEST_F(ReplayToolTest, MatchShowsFromTheFrameAfterTheStart) {
 
   // Frame 1 is the match's first: the round is called.
   EXPECT_EQ(json::field(out.lines[1], "scene"), "1") << out.lines[1];
-  EXPECT_EQ(json::strings(json::field(out.lines[1], "sounds")), std::vector<std::string>{"se1"});
+  EXPECT_EQ(json::strings(json::field(out.lines[1], "sounds")),
+            std::vector<std::string>{sounds::roundCall(1)});
   EXPECT_EQ(json::number(out.lines[1], "round.roundNumber"), 1);
   EXPECT_EQ(json::number(out.lines[1], "round.phaseFrames"), 0);
   EXPECT_EQ(json::field(out.lines[2], "scene"), "1");
