@@ -223,10 +223,15 @@ bool show(const char* text, const char* caption, SDL_Window* parent) {
   const Uint32 id = SDL_GetWindowID(box);
   Press press;
   std::vector<SDL_Event> forGame;
+  // Polled, never waited for: SDL 2.26's wait can leave its wake-up message
+  // aimed at this window after it is gone, and that X error ends the program.
+  int idle = 0;
   for (bool open = true; open;) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 100) == 0) {
-      paint(box, face);  // cheap, and no expose event is ever missed
+    if (SDL_PollEvent(&event) == 0) {
+      if (++idle % 10 == 0)
+        paint(box, face);  // cheap, and no expose event is ever missed
+      SDL_Delay(10);
       continue;
     }
     switch (onEvent(&press, event, id, layout.button)) {

@@ -12,9 +12,8 @@ FONT_FILE="font/FAMania/FAMania2.6.TTF"
 # compared with this font's rendering of the text.
 BOX_FONT=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
 BOX_SIZE=20
-WM_PID=""
 SCRATCH=$(mktemp -d)
-trap 'cleanup; [ -z "$WM_PID" ] || kill "$WM_PID" 2>/dev/null; rm -rf "$SCRATCH"' EXIT
+trap 'cleanup; rm -rf "$SCRATCH"' EXIT
 
 box() { /usr/bin/python3 "$HERE/message_box.py" "$OUT/$1.png" "$2" "$BOX_FONT" "$BOX_SIZE"; }
 
@@ -43,29 +42,6 @@ wait_line() {
   fail "no line \"$1\" on stderr: $(cat "$LOG")"
 }
 
-# Once seen here, openbox could not open a display that had just served a
-# run: it is given three tries.
-start_openbox() {
-  local try i
-  for try in 1 2 3; do
-    openbox --sm-disable >>"$OUT/openbox.log" 2>&1 &
-    WM_PID=$!
-    for i in $(seq 1 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-      kill -0 "$WM_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    sleep 0.5
-  done
-  fail "openbox did not start: $(cat "$OUT/openbox.log")"
-}
-
-stop_openbox() {
-  kill "$WM_PID" 2>/dev/null || true
-  wait "$WM_PID" 2>/dev/null || true
-  WM_PID=""
-}
-
 # name | window manager | folder the game is started in | locale (SDL's own
 # X11 box showed the text as garbage in the C locale)
 cases=(
@@ -76,7 +52,7 @@ cases=(
 start_xvfb
 for c in "${cases[@]}"; do
   IFS='|' read -r name wm folder locale <<<"$c"
-  [ "$wm" = none ] || start_openbox
+  [ "$wm" = none ] || start_wm
   LOG="$OUT/$name.log"
   (cd "$folder" && LC_ALL=$locale SDL_AUDIODRIVER=dummy \
     exec timeout -k 5 120 "$GAME" >"$OUT/$name.out" 2>"$LOG") &
@@ -106,7 +82,7 @@ for c in "${cases[@]}"; do
   [ "$EXIT_STATUS" -eq 0 ] || fail "$name: exit status $EXIT_STATUS ($(cat "$LOG"))"
   [ "$(grep -c . "$LOG")" -eq 2 ] || fail "$name: stderr holds more than the two lines: $(cat "$LOG")"
   echo "$name: $(head -1 "$LOG")"
-  [ "$wm" = none ] || stop_openbox
+  [ "$wm" = none ] || stop_wm
   if [ -n "${KEYS_FD:-}" ]; then exec {KEYS_FD}>&-; KEYS_FD=""; fi
 done
 echo "PASS"

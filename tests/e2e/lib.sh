@@ -64,6 +64,13 @@ start_wm() {
   fail "openbox did not take the screen: $(cat "$OUT/openbox.log")"
 }
 
+stop_wm() {
+  [ -n "$WM_PID" ] || return 0
+  kill "$WM_PID" 2>/dev/null || true
+  wait "$WM_PID" 2>/dev/null || true
+  WM_PID=""
+}
+
 # Ends the game, the window manager and the X server: the next run may start
 # another screen.
 stop_x() {
@@ -124,10 +131,10 @@ tap() {
   xdotool keyup "$1"
 }
 
-# Waits up to 10 s for the game to end; sets EXIT_STATUS.
-wait_exit() {
+# Whether the game ends within SECONDS; sets EXIT_STATUS when it does.
+game_ended() {
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 $(($1 * 10))); do
     if ! kill -0 "$GAME_PID" 2>/dev/null; then
       EXIT_STATUS=0
       wait "$GAME_PID" || EXIT_STATUS=$?
@@ -136,7 +143,12 @@ wait_exit() {
     fi
     sleep 0.1
   done
-  fail "the game did not end"
+  return 1
+}
+
+# Waits up to 10 s for the game to end; sets EXIT_STATUS.
+wait_exit() {
+  game_ended 10 || fail "the game did not end"
 }
 
 # Asks the window to close, as a window manager's close button does.

@@ -29,19 +29,7 @@ match_shows() {
 }
 
 # Whether the game ends within 2 s; sets EXIT_STATUS when it does.
-game_ends() {
-  local i
-  for i in $(seq 1 20); do
-    if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      EXIT_STATUS=0
-      wait "$GAME_PID" || EXIT_STATUS=$?
-      GAME_PID=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+game_ends() { game_ended 2; }
 
 # Presses KEY for a quarter of a second until CHECK holds, at most 5 times:
 # when counting, the run goes on after a lost tap.
