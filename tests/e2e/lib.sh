@@ -98,7 +98,11 @@ start_game() {
       wait_first_frame
       return 0
     fi
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited during start-up"
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      local status=0
+      wait "$GAME_PID" || status=$?
+      fail "the game exited during start-up with status $status: $(cat "$OUT/game.log")"
+    fi
     sleep 0.1
   done
   fail "no window titled TALVO BRAWL ARENA"
